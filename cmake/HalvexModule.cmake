@@ -1,0 +1,33 @@
+# Compiler settings shared by every target of the project.
+function(halvex_set_warnings target)
+  if(MSVC)
+    target_compile_options(${target} PRIVATE /W4 /permissive- $<$<BOOL:${HALVEX_WARNINGS_AS_ERRORS}>:/WX>)
+  else()
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic $<$<BOOL:${HALVEX_WARNINGS_AS_ERRORS}>:-Werror>)
+  endif()
+endfunction()
+
+# A library module: static library halvex-<name>, alias halvex::<name>, sources
+# under src/<name>/ and src/<name>/win32/, public headers under include/halvex/<name>/.
+function(halvex_add_module name)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SYSTEM_LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS
+    ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp
+    ${PROJECT_SOURCE_DIR}/src/${name}/win32/*.cpp)
+  file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/halvex/${name}/*.hpp)
+  set(target halvex-${name})
+  if(NOT sources)
+    message(STATUS "halvex: module ${name} has no sources yet; skipped")
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY HALVEX_MODULES ${name})
+  add_library(${target} STATIC ${sources} ${headers})
+  add_library(halvex::${name} ALIAS ${target})
+  set_target_properties(${target} PROPERTIES EXPORT_NAME ${name} OUTPUT_NAME halvex-${name})
+  target_include_directories(${target}
+    PUBLIC $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include> $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>
+    PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_definitions(${target} PRIVATE UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPENDS} ${ARG_SYSTEM_LIBS})
+  halvex_set_warnings(${target})
+endfunction()

@@ -1,0 +1,5 @@
+#pragma once
+
+#include <halvex/system/Clock.hpp>
+#include <halvex/system/Sleep.hpp>
+#include <halvex/system/Time.hpp>

@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# Installs and builds everything the cross build needs. Each step is skipped
+# when its result is already present. Usage: scripts/deps.sh [BUILD_ROOT]
+set -euo pipefail
+
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build_root=${1:-$here/build}
+deps=$build_root/deps
+mkdir -p "$deps"
+
+say() { printf '[deps] %s\n' "$*"; }
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+packages=(
+  cmake ninja-build
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
+  wine wine64 xvfb xauth xdotool imagemagick
+  libstb-dev nasm googletest clang-format dpkg-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  say "installing Debian packages: ${missing[*]}"
+  as_root apt-get update -q
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+else
+  say "Debian packages present"
+fi
+
+# stb's headers live in /usr/include, which must not be put on the mingw include
+# path (it holds glibc headers); expose just the stb folder through a prefix.
+stb_prefix=$deps/stb
+if [ ! -e "$stb_prefix/include/stb/stb_image.h" ]; then
+  say "linking stb headers into $stb_prefix"
+  mkdir -p "$stb_prefix/include"
+  ln -sfn /usr/include/stb "$stb_prefix/include/stb"
+fi
+
+# Fetch a Debian source package through a private apt configuration made from
+# the machine's own Debian sources, so the system's apt set-up stays untouched.
+fetch_source() {
+  local pkg=$1 dest=$2
+  local apt=$deps/apt
+  mkdir -p "$apt/sources" "$apt/lists/partial" "$apt/cache/archives/partial" "$dest"
+  rm -f "$apt/sources/"*
+  local n=0 f
+  for f in /etc/apt/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    grep -q 'debian-archive-keyring' "$f" || continue
+    n=$((n + 1))
+    sed -E 's/^Types:.*/Types: deb-src/' "$f" >"$apt/sources/src$n.sources"
+  done
+  if [ -f /etc/apt/sources.list ]; then
+    n=$((n + 1))
+    grep -E '^[[:space:]]*deb[[:space:]]' /etc/apt/sources.list |
+      sed -E 's/^[[:space:]]*deb[[:space:]]/deb-src /' >"$apt/sources/src$n.list" || true
+  fi
+  local opts=(-o Dir::Etc::SourceList=/dev/null -o "Dir::Etc::SourceParts=$apt/sources"
+    -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -q)
+  say "updating the private source index"
+  apt-get "${opts[@]}" update >"$apt/update.log" 2>&1 || { cat "$apt/update.log"; return 1; }
+  say "downloading the $pkg source package"
+  (cd "$dest" && apt-get "${opts[@]}" source --download-only "$pkg" >"$apt/source.log" 2>&1) ||
+    { cat "$apt/source.log"; return 1; }
+}
+
+# libjpeg-turbo for mingw, libjpeg 8 API, SIMD on, static only.
+jpeg_prefix=$deps/jpeg-mingw
+if [ ! -f "$jpeg_prefix/lib/libjpeg.a" ]; then
+  src=$deps/src
+  if ! ls "$src"/libjpeg-turbo_*.orig.tar.* >/dev/null 2>&1; then
+    fetch_source libjpeg-turbo "$src"
+  fi
+  tarball=$(ls "$src"/libjpeg-turbo_*.orig.tar.* | head -n 1)
+  rm -rf "$deps/libjpeg-turbo-src"
+  mkdir -p "$deps/libjpeg-turbo-src"
+  say "unpacking $(basename "$tarball")"
+  tar -xf "$tarball" -C "$deps/libjpeg-turbo-src" --strip-components=1
+  say "building libjpeg-turbo for mingw into $jpeg_prefix"
+  cmake -S "$deps/libjpeg-turbo-src" -B "$deps/libjpeg-turbo-build" \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$jpeg_prefix" \
+    -DWITH_JPEG8=ON -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+    -DWITH_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm -DREQUIRE_SIMD=ON \
+    >"$deps/libjpeg-turbo-configure.log" 2>&1 || { cat "$deps/libjpeg-turbo-configure.log"; exit 1; }
+  cmake --build "$deps/libjpeg-turbo-build" -j"$(nproc)" >"$deps/libjpeg-turbo-build.log" 2>&1 ||
+    { tail -50 "$deps/libjpeg-turbo-build.log"; exit 1; }
+  cmake --install "$deps/libjpeg-turbo-build" >/dev/null
+  grep -q 'JPEG_LIB_VERSION  *80' "$jpeg_prefix/include/jconfig.h" ||
+    { say "libjpeg was not built with the version 8 API"; exit 1; }
+else
+  say "libjpeg-turbo for mingw present"
+fi
+say "done"

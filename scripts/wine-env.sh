@@ -1,0 +1,58 @@
+# Sourced by the run scripts: a private Wine prefix, an X display and one
+# persistent wineserver for a run, all stopped again by hx_cleanup.
+# Needs $build_root (the build tree) set by the caller.
+
+hx_started_pids=()
+
+hx_say() { printf '[run] %s\n' "$*"; }
+
+# hx_start_display [always]: use $DISPLAY when it works, unless "always" asks for a
+# private server; a private Xvfb picks a free display number itself.
+hx_start_display() {
+  if [ "${1:-}" != always ] && [ -n "${DISPLAY:-}" ] && xdotool getdisplaygeometry >/dev/null 2>&1; then
+    hx_say "using display $DISPLAY"
+    return 0
+  fi
+  local fifo
+  fifo=$(mktemp -u "${TMPDIR:-/tmp}/halvex-xvfb.XXXXXX")
+  mkfifo "$fifo"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" </dev/null >/dev/null 2>&1 &
+  hx_started_pids+=("$!")
+  local number=""
+  read -r -t 20 number <"$fifo" || true
+  rm -f "$fifo"
+  if [ -z "$number" ]; then
+    hx_say "Xvfb did not start"
+    return 1
+  fi
+  export DISPLAY=":$number"
+  hx_say "started Xvfb on display $DISPLAY"
+}
+
+hx_start_wine() {
+  export WINEPREFIX="$build_root/wineprefix"
+  export WINEDEBUG=-all
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    hx_say "creating the Wine prefix $WINEPREFIX"
+  fi
+  # wineboot first, with no pipe attached: the services it starts inherit the
+  # standard handles and would keep a pipe open for ever.
+  wineboot -i </dev/null >/dev/null 2>&1 || true
+  # A persistent server makes each later process start in ~50 ms instead of seconds.
+  wineserver -p </dev/null >/dev/null 2>&1 || true
+  hx_wine_started=1
+}
+
+hx_cleanup() {
+  if [ -n "${hx_wine_started:-}" ]; then
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    hx_wine_started=
+  fi
+  local pid
+  for pid in "${hx_started_pids[@]}"; do
+    kill "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+  done
+  hx_started_pids=()
+}
