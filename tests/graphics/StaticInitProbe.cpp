@@ -5,10 +5,18 @@
 #include <halvex/graphics/RenderStates.hpp>
 #include <halvex/graphics/Transform.hpp>
 
-// Initialised dynamically, in a file of its own, so nothing orders it after
-// the library's files: it reads the constants before or after their
-// initialisation depending on the link, unless they are constant-initialised.
+// Initialised dynamically and ahead of every ordinary dynamic initialiser, the
+// library's included: it only sees the constants' values if they were
+// constant-initialised, whatever order the linker gives the files.
+#if defined(_MSC_VER)
+#pragma warning(disable : 4073)
+#pragma init_seg(lib)
 const StaticInitProbe staticInitProbe;
+#elif defined(__GNUC__)
+const StaticInitProbe staticInitProbe __attribute__((init_priority(101)));
+#else
+const StaticInitProbe staticInitProbe;
+#endif
 
 StaticInitProbe::StaticInitProbe()
     : red(hx::Color::Red), transparent(hx::Color::Transparent), blendAdd(hx::BlendAdd),
