@@ -1,7 +1,7 @@
 #pragma once
 
-// The OpenGL headers of the platform: gl.h needs the Win32 calling-convention
-// macros, glext.h brings the constants and typedefs past OpenGL 1.1.
+// The GL headers of Windows need the calling-convention and export macros that
+// <windows.h> defines, so it must come first.
 #include <windows.h>
 
 #include <GL/gl.h>
