@@ -1,0 +1,11 @@
+#pragma once
+
+#include <halvex/graphics/BlendMode.hpp>
+#include <halvex/graphics/Color.hpp>
+#include <halvex/graphics/PrimitiveType.hpp>
+#include <halvex/graphics/Rect.hpp>
+#include <halvex/graphics/RenderStates.hpp>
+#include <halvex/graphics/Transform.hpp>
+#include <halvex/graphics/Transformable.hpp>
+#include <halvex/graphics/Vertex.hpp>
+#include <halvex/graphics/View.hpp>
