@@ -2,6 +2,7 @@
 
 #include <halvex/graphics/BlendMode.hpp>
 #include <halvex/graphics/Color.hpp>
+#include <halvex/graphics/Image.hpp>
 #include <halvex/graphics/PrimitiveType.hpp>
 #include <halvex/graphics/Rect.hpp>
 #include <halvex/graphics/RenderStates.hpp>

@@ -2,6 +2,7 @@
 
 #include <halvex/system/Clock.hpp>
 #include <halvex/system/Err.hpp>
+#include <halvex/system/InputStream.hpp>
 #include <halvex/system/NonCopyable.hpp>
 #include <halvex/system/Sleep.hpp>
 #include <halvex/system/Time.hpp>

@@ -16,7 +16,11 @@ run(${CMAKE_COMMAND} -S ${CONSUMER_SOURCE} -B ${work}/build -G ${GENERATOR}
     -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} -DHALVEX_DEPS_DIR=${DEPS_DIR}
     -Dhalvex_DIR=${work}/prefix/lib/cmake/halvex -DCMAKE_BUILD_TYPE=Release)
 run(${CMAKE_COMMAND} --build ${work}/build)
-run(${EMULATOR} ${work}/build/consumer.exe)
+execute_process(COMMAND ${EMULATOR} ${work}/build/consumer.exe WORKING_DIRECTORY ${work}
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "The consumer failed (${result}): ${output}")
+endif()
 if(NOT output MATCHES "consumer ok")
   message(FATAL_ERROR "The consumer ran but printed: ${output}")
 endif()

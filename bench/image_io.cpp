@@ -1,0 +1,294 @@
+// Loads and saves a 2048 x 2048 photo-like picture through hx::Image and
+// through the bare codec calls, alternating, and prints the median ratios.
+// Also measures, in a child process of its own, the peak memory of one load.
+#include <halvex/graphics/Image.hpp>
+
+#include <windows.h>
+
+#include <psapi.h>
+
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#endif
+// Declarations only: the implementation is the library's.
+#include <stb/stb_image.h>
+#include <stb/stb_image_write.h>
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+#include <cstdio>
+
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+const unsigned int Side = 2048;
+const int Repetitions = 7;
+
+double now()
+{
+    LARGE_INTEGER counter;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// Smooth shading, edges and a little grain: roughly what a camera gives.
+hx::Image makePhoto()
+{
+    hx::Image image;
+    image.create(Side, Side);
+    unsigned int seed = 1;
+    for (unsigned int y = 0; y < Side; ++y)
+        for (unsigned int x = 0; x < Side; ++x)
+        {
+            seed = seed * 1103515245u + 12345u;
+            const int grain = static_cast<int>((seed >> 16) & 15) - 8;
+            const float fx = static_cast<float>(x) / Side;
+            const float fy = static_cast<float>(y) / Side;
+            const bool disc = (fx - 0.6f) * (fx - 0.6f) + (fy - 0.4f) * (fy - 0.4f) < 0.05f;
+            const int r = static_cast<int>(120 + 90 * std::sin(fx * 7.f) * std::cos(fy * 5.f)) + grain;
+            const int g = static_cast<int>(disc ? 200 - 80 * fy : 90 + 60 * fy) + grain;
+            const int b = static_cast<int>(60 + 120 * fx * fy) + grain;
+            const auto clamp = [](int v) { return static_cast<std::uint8_t>(std::min(255, std::max(0, v))); };
+            image.setPixel(x, y, hx::Color(clamp(r), clamp(g), clamp(b)));
+        }
+    return image;
+}
+
+// The same libjpeg sequence a program without the library would write.
+bool bareJpeg(const char* name, const std::uint8_t* rgba, unsigned int width, unsigned int height)
+{
+    std::FILE* file = std::fopen(name, "wb");
+    if (!file)
+        return false;
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    std::unique_ptr<std::uint8_t[]> rgb(new std::uint8_t[count * 3]);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        rgb[3 * i + 0] = rgba[4 * i + 0];
+        rgb[3 * i + 1] = rgba[4 * i + 1];
+        rgb[3 * i + 2] = rgba[4 * i + 2];
+    }
+    jpeg_compress_struct compressor;
+    jpeg_error_mgr errors;
+    compressor.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&compressor);
+    compressor.image_width = width;
+    compressor.image_height = height;
+    compressor.input_components = 3;
+    compressor.in_color_space = JCS_RGB;
+    jpeg_stdio_dest(&compressor, file);
+    jpeg_set_defaults(&compressor);
+    jpeg_set_quality(&compressor, 90, TRUE);
+    jpeg_start_compress(&compressor, TRUE);
+    while (compressor.next_scanline < compressor.image_height)
+    {
+        JSAMPROW row = rgb.get() + static_cast<std::size_t>(compressor.next_scanline) * width * 3;
+        jpeg_write_scanlines(&compressor, &row, 1);
+    }
+    jpeg_finish_compress(&compressor);
+    jpeg_destroy_compress(&compressor);
+    std::fclose(file);
+    return true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Comparison
+{
+    const char* name;
+    std::function<bool()> library;
+    std::function<bool()> reference;
+};
+
+// Alternates the two sides; returns the median of the per-round ratios.
+double compare(const Comparison& c)
+{
+    std::vector<double> ratios;
+    std::vector<double> libraryTimes;
+    std::vector<double> referenceTimes;
+    for (int i = 0; i < Repetitions; ++i)
+    {
+        double start = now();
+        if (!c.library())
+        {
+            std::printf("%s: library call failed\n", c.name);
+            std::exit(1);
+        }
+        const double libraryTime = now() - start;
+        start = now();
+        if (!c.reference())
+        {
+            std::printf("%s: reference call failed\n", c.name);
+            std::exit(1);
+        }
+        const double referenceTime = now() - start;
+        libraryTimes.push_back(libraryTime);
+        referenceTimes.push_back(referenceTime);
+        ratios.push_back(libraryTime / referenceTime);
+    }
+    const double ratio = median(ratios);
+    std::printf("%-28s library %7.1f ms  reference %7.1f ms  ratio %.3f\n", c.name,
+                median(libraryTimes) * 1e3, median(referenceTimes) * 1e3, ratio);
+    return ratio;
+}
+
+PROCESS_MEMORY_COUNTERS_EX memoryCounters()
+{
+    PROCESS_MEMORY_COUNTERS_EX counters{};
+    counters.cb = sizeof(counters);
+    GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters),
+                         sizeof(counters));
+    return counters;
+}
+
+// Child mode: one load in a fresh process, so that the peak belongs to it.
+// Prints the growth of the peak working set and of the peak commit.
+int measurePeak(const char* file, bool library)
+{
+    const PROCESS_MEMORY_COUNTERS_EX before = memoryCounters();
+    hx::Image image;
+    stbi_uc* bare = nullptr;
+    bool ok = false;
+    if (library)
+        ok = image.loadFromFile(file);
+    else
+    {
+        int w = 0, h = 0, n = 0;
+        bare = stbi_load(file, &w, &h, &n, 4);
+        ok = bare != nullptr;
+    }
+    const PROCESS_MEMORY_COUNTERS_EX after = memoryCounters();
+    stbi_image_free(bare);
+    if (!ok)
+        return 1;
+    std::printf("%lld %lld\n", static_cast<long long>(after.PeakWorkingSetSize - before.WorkingSetSize),
+                static_cast<long long>(after.PeakPagefileUsage - before.PagefileUsage));
+    return 0;
+}
+
+// Runs this program in child mode and reads what it prints.
+bool runPeakChild(const char* file, const char* mode, long long& workingSet, long long& commit)
+{
+    char self[MAX_PATH];
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string command = std::string("\"") + self + "\" --peak " + file + " " + mode;
+
+    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
+    HANDLE readEnd = nullptr;
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+        return false;
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    PROCESS_INFORMATION process{};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    const BOOL started =
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
+    CloseHandle(writeEnd);
+    std::string output;
+    if (started)
+    {
+        char buffer[256];
+        DWORD got = 0;
+        while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0)
+            output.append(buffer, got);
+        WaitForSingleObject(process.hProcess, INFINITE);
+        CloseHandle(process.hThread);
+        CloseHandle(process.hProcess);
+    }
+    CloseHandle(readEnd);
+    return started && std::sscanf(output.c_str(), "%lld %lld", &workingSet, &commit) == 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--peak") == 0)
+        return measurePeak(argv[2], std::strcmp(argv[3], "library") == 0);
+
+    const hx::Image photo = makePhoto();
+    const std::uint8_t* rgba = photo.getPixelsPtr();
+    const int w = static_cast<int>(Side);
+    const int h = static_cast<int>(Side);
+    if (!photo.saveToFile("bench-image_io-in.png") || !photo.saveToFile("bench-image_io-in.jpg"))
+        return 1;
+
+    hx::Image loaded;
+    const auto bareLoad = [](const char* name) {
+        int x = 0, y = 0, n = 0;
+        stbi_uc* pixels = stbi_load(name, &x, &y, &n, 4);
+        stbi_image_free(pixels);
+        return pixels != nullptr;
+    };
+    const Comparison comparisons[] = {
+        {"load png (stb_image)", [&] { return loaded.loadFromFile("bench-image_io-in.png"); },
+         [&] { return bareLoad("bench-image_io-in.png"); }},
+        {"load jpg (stb_image)", [&] { return loaded.loadFromFile("bench-image_io-in.jpg"); },
+         [&] { return bareLoad("bench-image_io-in.jpg"); }},
+        {"save png (stb_image_write)", [&] { return photo.saveToFile("bench-image_io-a.png"); },
+         [&] { return stbi_write_png("bench-image_io-b.png", w, h, 4, rgba, 0) != 0; }},
+        {"save bmp (stb_image_write)", [&] { return photo.saveToFile("bench-image_io-a.bmp"); },
+         [&] { return stbi_write_bmp("bench-image_io-b.bmp", w, h, 4, rgba) != 0; }},
+        {"save jpg (libjpeg)", [&] { return photo.saveToFile("bench-image_io-a.jpg"); },
+         [&] { return bareJpeg("bench-image_io-b.jpg", rgba, Side, Side); }},
+    };
+    std::vector<double> ratios;
+    for (const Comparison& c : comparisons)
+        ratios.push_back(compare(c));
+
+    const double versusStb =
+        compare({"save jpg vs stbi_write_jpg", [&] { return photo.saveToFile("bench-image_io-a.jpg"); },
+                 [&] { return stbi_write_jpg("bench-image_io-c.jpg", w, h, 4, rgba, 90) != 0; }});
+
+    const double decoded = static_cast<double>(Side) * Side * 4;
+    long long libraryWs = 0, libraryCommit = 0, bareWs = 0, bareCommit = 0;
+    if (!runPeakChild("bench-image_io-in.png", "library", libraryWs, libraryCommit) ||
+        !runPeakChild("bench-image_io-in.png", "bare", bareWs, bareCommit))
+    {
+        std::printf("peak memory: child run failed\n");
+        return 1;
+    }
+    std::printf("peak memory of one png load, x decoded size (%.0f bytes): library %.2f (commit after load "
+                "%.2f), bare "
+                "stbi_load %.2f (commit after load %.2f)\n",
+                decoded, libraryWs / decoded, libraryCommit / decoded, bareWs / decoded,
+                bareCommit / decoded);
+
+    for (const char* name : {"bench-image_io-in.png", "bench-image_io-in.jpg", "bench-image_io-a.png",
+                             "bench-image_io-b.png", "bench-image_io-a.bmp", "bench-image_io-b.bmp",
+                             "bench-image_io-a.jpg", "bench-image_io-b.jpg", "bench-image_io-c.jpg"})
+        std::remove(name);
+
+    std::printf("median ratio library/reference: load-png %.3f load-jpg %.3f save-png %.3f save-bmp %.3f "
+                "save-jpg %.3f; jpg/stbi_write_jpg %.3f; peak %.2fx decoded\n",
+                ratios[0], ratios[1], ratios[2], ratios[3], ratios[4], versusStb, libraryWs / decoded);
+    return 0;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <halvex/graphics/Color.hpp>
+#include <halvex/graphics/Rect.hpp>
+#include <halvex/system/Vector2.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hx
+{
+
+class InputStream;
+
+// A picture in ordinary memory: 4 bytes per pixel (red, green, blue, alpha,
+// not premultiplied), rows top first with no gaps between them.
+class Image
+{
+public:
+    // An empty image, 0 x 0.
+    Image();
+
+    // A width or height of 0 makes the image empty.
+    void create(unsigned int width, unsigned int height, const Color& color = Color(0, 0, 0));
+
+    // Copies width x height x 4 bytes from pixels. A width or height of 0, or
+    // null pixels, make the image empty.
+    void create(unsigned int width, unsigned int height, const std::uint8_t* pixels);
+
+    // Loading accepts whatever the decoder reads; the result always has four
+    // channels. A failed load leaves the image empty with size 0 x 0, except
+    // a memory load given no data at all, which leaves the image as it was.
+    bool loadFromFile(const std::string& filename);
+    bool loadFromMemory(const void* data, std::uint64_t size);
+    bool loadFromStream(InputStream& stream);
+
+    // The last three characters of the name pick the format, in any case:
+    // bmp, tga, png or jpg (quality 90, alpha dropped).
+    bool saveToFile(const std::string& filename) const;
+
+    Vector2u getSize() const;
+
+    // Sets the alpha of every pixel equal to color in all four components.
+    void createMaskFromColor(const Color& color, std::uint8_t alpha = 0);
+
+    // Copies sourceRect of source to (destX, destY) of this image, clipped to
+    // both images. A rectangle of width or height 0 means the whole source.
+    // With applyAlpha the source is blended over this image by its alpha.
+    // source may be this image, with overlapping areas.
+    void copy(const Image& source, unsigned int destX, unsigned int destY,
+              const IntRect& sourceRect = IntRect(0, 0, 0, 0), bool applyAlpha = false);
+
+    // No bounds check: (x, y) must lie inside the image.
+    void setPixel(unsigned int x, unsigned int y, const Color& color);
+    Color getPixel(unsigned int x, unsigned int y) const;
+
+    // Null, with a message, when the image is empty.
+    const std::uint8_t* getPixelsPtr() const;
+
+    void flipHorizontally();
+    void flipVertically();
+
+private:
+    // Keeps size and buffer consistent after a load that failed.
+    bool loaded(bool success);
+
+    Vector2u size;
+    std::vector<std::uint8_t> pixels;
+};
+
+} // namespace hx

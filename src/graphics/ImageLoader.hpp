@@ -1,0 +1,49 @@
+#pragma once
+
+#include <halvex/system/NonCopyable.hpp>
+#include <halvex/system/Vector2.hpp>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace hx
+{
+class InputStream;
+}
+
+namespace hx::priv
+{
+
+// Decodes image files into RGBA pixels and encodes them back. It works on a
+// pixel buffer and a size, never on an Image, so that the Image stays free of
+// the codecs' headers.
+class ImageLoader : NonCopyable
+{
+public:
+    static ImageLoader& getInstance();
+
+    // On failure the buffer is left empty and the size unchanged.
+    bool loadImageFromFile(const std::string& filename, std::vector<std::uint8_t>& pixels, Vector2u& size);
+
+    // Null data or 0 bytes fail without touching the buffer.
+    bool loadImageFromMemory(const void* data, std::uint64_t dataSize, std::vector<std::uint8_t>& pixels,
+                             Vector2u& size);
+
+    // Reads from position 0, whatever the stream's current position.
+    bool loadImageFromStream(InputStream& stream, std::vector<std::uint8_t>& pixels, Vector2u& size);
+
+    // The format is chosen by the last three characters of the name, in any
+    // case: bmp, tga, png or jpg. A failed write removes the partial file.
+    bool saveImageToFile(const std::string& filename, const std::vector<std::uint8_t>& pixels,
+                         const Vector2u& size);
+
+private:
+    ImageLoader();
+    ~ImageLoader();
+
+    bool writeJpg(const std::string& filename, const std::vector<std::uint8_t>& pixels, unsigned int width,
+                  unsigned int height);
+};
+
+} // namespace hx::priv
