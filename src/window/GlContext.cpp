@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -37,11 +38,31 @@ std::set<hx::priv::GlContext*> internalContexts;
 hx::Mutex internalContextsMutex;
 hx::priv::GlContext* sharedContext = nullptr;
 
+// Each global clean-up starts a new generation. A thread's slots are trusted
+// only when stamped with the current one: clean-up destroys contexts that other
+// threads still name, and a later context may reuse one of those addresses.
+std::atomic<std::uintptr_t> generation(1);
+hx::ThreadLocal currentGeneration(nullptr);
+hx::ThreadLocal internalGeneration(nullptr);
+
 std::atomic<unsigned int> liveCount(0);
+
+void* stamp()
+{
+    return reinterpret_cast<void*>(generation.load());
+}
 
 hx::priv::GlContext* current()
 {
+    if (currentGeneration.getValue() != stamp())
+        return nullptr;
     return static_cast<hx::priv::GlContext*>(currentContext.getValue());
+}
+
+void setCurrent(hx::priv::GlContext* context)
+{
+    currentContext.setValue(context);
+    currentGeneration.setValue(stamp());
 }
 
 void writeSettings(std::ostream& out, const hx::ContextSettings& settings)
@@ -86,10 +107,7 @@ void GlContext::globalCleanup()
         internalContexts.clear();
     }
 
-    // Other threads' slots may still name destroyed contexts and are validated
-    // against the set; this thread's is cleared so that a later context that
-    // reuses the same address is never taken for it.
-    internalContext.setValue(nullptr);
+    ++generation;
 }
 
 void GlContext::ensureContext()
@@ -163,7 +181,7 @@ GlContext::~GlContext()
     // Without a shared context (global clean-up) nothing replaces this one; the
     // thread must not keep a record of a destroyed context.
     if (current() == this)
-        currentContext.setValue(nullptr);
+        setCurrent(nullptr);
 
     --liveCount;
 }
@@ -183,7 +201,7 @@ bool GlContext::setActive(bool active)
         Lock lock(mutex);
         const bool done = makeCurrent();
         if (done)
-            currentContext.setValue(this);
+            setCurrent(this);
         return done;
     }
 
@@ -197,14 +215,14 @@ bool GlContext::setActive(bool active)
     Lock lock(mutex);
     const bool done = internal->makeCurrent();
     if (done)
-        currentContext.setValue(internal);
+        setCurrent(internal);
     return done;
 }
 
 GlContext* GlContext::getInternalContext()
 {
     GlContext* context = static_cast<GlContext*>(internalContext.getValue());
-    if (context)
+    if (context && internalGeneration.getValue() == stamp())
     {
         Lock internalLock(internalContextsMutex);
         if (internalContexts.count(context))
@@ -218,6 +236,7 @@ GlContext* GlContext::getInternalContext()
     }
 
     internalContext.setValue(context);
+    internalGeneration.setValue(stamp());
     Lock internalLock(internalContextsMutex);
     internalContexts.insert(context);
     return context;

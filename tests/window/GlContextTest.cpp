@@ -16,9 +16,12 @@
 
 #include <atomic>
 #include <climits>
+#include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <iomanip>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -322,6 +325,69 @@ TEST(GlContextGL, FourThreadsWorkAtOnceAndTheirInternalContextsDieWithTheLastRes
         EXPECT_EQ(GlContext::getLiveCount(), 2u + 4u);
     }
     EXPECT_EQ(GlContext::getLiveCount(), 0u);
+}
+
+// Runs the steps of a worker thread one at a time, in between the main thread's.
+class Stepper
+{
+public:
+    explicit Stepper(std::vector<std::function<void()>> steps)
+        : worker([this, steps] {
+              for (const std::function<void()>& step : steps)
+              {
+                  std::unique_lock<std::mutex> lock(mutex);
+                  wake.wait(lock, [this] { return pending > 0; });
+                  step();
+                  --pending;
+                  wake.notify_all();
+              }
+          })
+    {
+    }
+    ~Stepper() { worker.join(); }
+    void step()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ++pending;
+        wake.notify_all();
+        wake.wait(lock, [this] { return pending == 0; });
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable wake;
+    int pending = 0;
+    std::thread worker;
+};
+
+TEST(GlContextGL, AThreadThatOutlivesTheMachineryGetsFreshContexts)
+{
+    unsigned int countWithWorker = 0;
+    bool workerHadContext = false;
+    bool workerCurrentIsLive = false;
+    std::unique_ptr<Resource> first(new Resource);
+    {
+        Stepper worker({[&] { hx::Context context; },
+                        [&] {
+                            // The old internal context was destroyed by the other
+                            // thread's clean-up; this thread must not rely on it.
+                            Resource resource;
+                            countWithWorker = GlContext::getLiveCount();
+                            GlContext* active = GlContext::getActiveContext();
+                            workerHadContext = active != nullptr;
+                            workerCurrentIsLive = active && wglGetCurrentContext() == handleOf(active);
+                        }});
+        worker.step();
+        EXPECT_EQ(GlContext::getLiveCount(), 3u); // shared, main internal, worker internal
+        first.reset();
+        EXPECT_EQ(GlContext::getLiveCount(), 0u);
+        Resource second;
+        ASSERT_EQ(GlContext::getLiveCount(), 2u);
+        worker.step();
+    }
+    EXPECT_EQ(countWithWorker, 3u);
+    EXPECT_TRUE(workerHadContext);
+    EXPECT_TRUE(workerCurrentIsLive);
 }
 
 TEST(GlContextGL, ReadsBackTheRealVersionAndProfile)
