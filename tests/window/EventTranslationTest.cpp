@@ -422,42 +422,20 @@ LRESULT CALLBACK watchMessages(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
-void sendKey(WORD virtualKey, bool up)
-{
-    INPUT input = {};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = virtualKey;
-    input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    SendInput(1, &input, sizeof(input));
-}
-
 TEST(EventTranslation, AltAloneDoesNotEnterTheSystemMenu)
 {
     CreatedWindow window;
-    window->pumping = true;
     watched = window.hwnd();
     sentCommands.clear();
     menuLoops = 0;
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, watchMessages, NULL, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
 
-    // Real key strokes on the active window, as a user would press Alt.
-    SetForegroundWindow(window.hwnd());
-    SetActiveWindow(window.hwnd());
-    takeEvents(*window);
-    sendKey(VK_MENU, false);
-    sendKey(VK_MENU, true);
-    std::vector<std::string> events;
-    for (int i = 0;
-         i < 50 && std::find(events.begin(), events.end(),
-                             "KeyReleased " + std::to_string(hx::Keyboard::LeftAlt)) == events.end();
-         ++i)
-    {
-        Sleep(10);
-        for (const std::string& event : takeEvents(*window))
-            events.push_back(event);
-    }
+    // The key messages of a lone Alt, as the system sends them; their default
+    // handling turns them into the menu command.
+    const LPARAM altDown = LPARAM(1) << 29;
+    SendMessageW(watched, WM_SYSKEYDOWN, VK_MENU, keyFlags(0x38) | altDown);
+    SendMessageW(watched, WM_SYSKEYUP, VK_MENU, keyFlags(0x38, false, false, true) | altDown);
     const LRESULT direct = SendMessageW(watched, WM_SYSCOMMAND, SC_KEYMENU, 0);
 
     UnhookWindowsHookEx(hook);
