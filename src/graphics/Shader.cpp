@@ -365,7 +365,8 @@ bool Shader::compile(const char* vertexShaderCode, const char* fragmentShaderCod
             continue;
 
         const GLhandleARB shader = glCreateShaderObjectARB(stage.type);
-        glShaderSourceARB(shader, 1, &stage.source, nullptr);
+        const GLcharARB* source = stage.source;
+        glShaderSourceARB(shader, 1, &source, nullptr);
         glCompileShaderARB(shader);
 
         GLint success = 0;
