@@ -22,12 +22,17 @@ public:
     // Delivered by the next message poll.
     void queueMessageEvent(const hx::Event& event) { messages.push_back(event); }
 
-    // Every event that one non-blocking poll produced, in order.
+    // Every event that exactly one poll produced, in order. A marker of a
+    // reserved kind, queued as the last message, ends the poll: popping until
+    // the queue is empty would poll again, for ever if every poll yields events.
     std::vector<hx::Event> pollAll()
     {
+        hx::Event marker = {};
+        marker.type = markerType;
+        queueMessageEvent(marker);
         std::vector<hx::Event> result;
         hx::Event event;
-        while (popEvent(event, false))
+        while (popEvent(event, false) && event.type != markerType)
             result.push_back(event);
         return result;
     }
@@ -54,6 +59,8 @@ protected:
     }
 
 private:
+    static constexpr hx::Event::EventType markerType = static_cast<hx::Event::EventType>(19);
+
     std::vector<hx::Event> messages;
 };
 

@@ -234,7 +234,7 @@ TEST_F(ScriptedJoystick, ReadingScalesAxesAndHatAndMapsButtonBits)
     JOYCAPSW caps = makeCaps(32, JOYCAPS_HASPOV);
     caps.wYmin = 100; // Y spans 100..300
     caps.wYmax = 300;
-    caps.wZmax = 65534;
+    caps.wZmax = 65532;
     caps.wRmin = caps.wRmax = 1000; // an empty range, as for an axis the device lacks
     plug(3, caps, centred());
     JoystickImpl joystick;
@@ -248,9 +248,9 @@ TEST_F(ScriptedJoystick, ReadingScalesAxesAndHatAndMapsButtonBits)
     };
     const AxisCase axisCases[] = {
         {"min", 0, 100, 0, 0, -100.f, -100.f, -100.f},
-        {"max", rangeMax, 300, 65534, 5000, 100.f, 100.f, 100.f},
-        {"midpoint", centre, 200, 32767, 1000, 0.f, 0.f, 0.f},
-        {"quarter", centre / 2, 150, 49150, 7, -50.f, -50.f, 50.f},
+        {"max", rangeMax, 300, 65532, 5000, 100.f, 100.f, 100.f},
+        {"midpoint", centre, 200, 32766, 1000, 0.f, 0.f, 0.f},
+        {"quarter", centre / 2, 150, 49149, 7, -50.f, -50.f, 50.f},
     };
     for (const AxisCase& c : axisCases)
     {

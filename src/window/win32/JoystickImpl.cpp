@@ -1,6 +1,7 @@
 #include "window/win32/JoystickImpl.hpp"
 
 #include "window/win32/JoystickDriver.hpp"
+#include "window/win32/Win32Error.hpp"
 
 #include <halvex/system/Clock.hpp>
 #include <halvex/system/Err.hpp>
@@ -47,20 +48,6 @@ float normalizeAxis(DWORD position, UINT min, UINT max)
            static_cast<float>(range);
 }
 
-// NOTE: the 0xFF line width drops the line breaks of the system text, so the
-// message fits on the caller's line.
-std::string getErrorString(DWORD code)
-{
-    LPWSTR buffer = nullptr;
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | 0xFF,
-                                        nullptr, code, 0, reinterpret_cast<LPWSTR>(&buffer), 0, nullptr);
-    if (length == 0 || !buffer)
-        return "Unknown error.";
-    std::string text = String(buffer).toAnsiString();
-    LocalFree(buffer);
-    return text;
-}
-
 constexpr DWORD nameBufferChars = 256;
 
 // Reads a string value into a buffer of nameBufferChars. The registry does not
@@ -94,7 +81,7 @@ String getDeviceName(unsigned int index, const JOYCAPSW& caps)
         if (result != ERROR_SUCCESS)
         {
             err() << "Unable to open registry for joystick at index " << index << ": "
-                  << getErrorString(static_cast<DWORD>(result)) << std::endl;
+                  << getErrorString(static_cast<DWORD>(result)).toAnsiString() << std::endl;
             return unknown;
         }
     }
@@ -106,7 +93,7 @@ String getDeviceName(unsigned int index, const JOYCAPSW& caps)
     if (result != ERROR_SUCCESS)
     {
         err() << "Unable to query registry key for joystick at index " << index << ": "
-              << getErrorString(static_cast<DWORD>(result)) << std::endl;
+              << getErrorString(static_cast<DWORD>(result)).toAnsiString() << std::endl;
         return unknown;
     }
 
@@ -117,7 +104,7 @@ String getDeviceName(unsigned int index, const JOYCAPSW& caps)
     if (result != ERROR_SUCCESS)
     {
         err() << "Unable to open registry key for joystick at index " << index << ": "
-              << getErrorString(static_cast<DWORD>(result)) << std::endl;
+              << getErrorString(static_cast<DWORD>(result)).toAnsiString() << std::endl;
         return unknown;
     }
 
@@ -126,7 +113,7 @@ String getDeviceName(unsigned int index, const JOYCAPSW& caps)
     if (result != ERROR_SUCCESS)
     {
         err() << "Unable to query name for joystick at index " << index << ": "
-              << getErrorString(static_cast<DWORD>(result)) << std::endl;
+              << getErrorString(static_cast<DWORD>(result)).toAnsiString() << std::endl;
         return unknown;
     }
 
