@@ -470,10 +470,13 @@ private:
         return key;
     }
 
+    // NOTE: Wine terminates REG_SZ data itself when the buffer has room, so
+    // unterminated text is stored as binary data, which nothing terminates.
     static void setString(HKEY key, const wchar_t* name, const std::wstring& value, bool terminated)
     {
         const DWORD bytes = static_cast<DWORD>((value.size() + (terminated ? 1 : 0)) * sizeof(wchar_t));
-        EXPECT_EQ(RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes),
+        EXPECT_EQ(RegSetValueExW(key, name, 0, terminated ? REG_SZ : REG_BINARY,
+                                 reinterpret_cast<const BYTE*>(value.c_str()), bytes),
                   ERROR_SUCCESS);
     }
 
