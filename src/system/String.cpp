@@ -117,27 +117,42 @@ String String::fromUtf8(const unsigned char* begin, const unsigned char* end)
     if (!begin || !end || begin >= end)
         return result;
 
-    // Every byte yields at most one code point.
-    result.codePoints.resize(static_cast<std::size_t>(end - begin));
-    unsigned int* const first = &result.codePoints[0];
-    unsigned int* out = first;
+    // Well-formed text has one code point per byte that is not a continuation
+    // byte; sizing for that instead of for every byte keeps the output (and the
+    // pages it touches) small. Only stray continuation bytes can need more, and
+    // then the buffer grows once to a bound that cannot be exceeded.
+    std::size_t capacity = 0;
+    for (const unsigned char* q = begin; q < end; ++q)
+        capacity += (*q & 0xC0u) != 0x80u;
+    std::basic_string<unsigned int>& codePoints = result.codePoints;
+    codePoints.resize(capacity);
+    unsigned int* out = capacity ? &codePoints[0] : nullptr;
+    std::size_t count = 0;
+
     const unsigned char* p = begin;
     while (p < end)
     {
-        while (end - p >= 8 && !hasNonAscii(p))
+        while (end - p >= 8 && capacity - count >= 8 && !hasNonAscii(p))
         {
             for (int i = 0; i < 8; ++i)
-                out[i] = p[i];
-            out += 8;
+                out[count + i] = p[i];
+            count += 8;
             p += 8;
         }
         if (p == end)
             break;
+        if (count == capacity)
+        {
+            // Each remaining byte yields at most one code point.
+            capacity = count + static_cast<std::size_t>(end - p);
+            codePoints.resize(capacity);
+            out = &codePoints[0];
+        }
 
         unsigned int c = *p++;
         if (c < 0x80)
         {
-            *out++ = c;
+            out[count++] = c;
             continue;
         }
 
@@ -171,13 +186,13 @@ String String::fromUtf8(const unsigned char* begin, const unsigned char* end)
         }
         else
         {
-            *out++ = replacementChar;
+            out[count++] = replacementChar;
             continue;
         }
 
         if (p == end || *p < low || *p > high)
         {
-            *out++ = replacementChar;
+            out[count++] = replacementChar;
             continue;
         }
         c = (c << 6) | (*p++ & 0x3Fu);
@@ -192,9 +207,9 @@ String String::fromUtf8(const unsigned char* begin, const unsigned char* end)
             }
             c = (c << 6) | (*p++ & 0x3Fu);
         }
-        *out++ = complete ? c : replacementChar;
+        out[count++] = complete ? c : replacementChar;
     }
-    result.codePoints.resize(static_cast<std::size_t>(out - first));
+    codePoints.resize(count);
     return result;
 }
 
