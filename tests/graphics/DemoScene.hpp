@@ -92,10 +92,26 @@ public:
         const COLORREF background = GetSysColor(COLOR_SCROLLBAR);
         image.create(hostWidth, hostHeight,
                      hx::Color(GetRValue(background), GetGValue(background), GetBValue(background)));
+        image.copy(printed(host, PW_CLIENTONLY), 0, 0);
+        // NOTE: Wine's printing of a window leaves its children out.
+        RECT place;
+        GetWindowRect(button, &place);
+        MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&place), 2);
+        image.copy(printed(button, 0), place.left, place.top);
+        image.copy(leftView->capture(), leftX, panelY);
+        image.copy(rightView->capture(), rightX, panelY);
+        return image;
+    }
 
-        RECT client;
-        GetClientRect(host, &client);
-        const int width = client.right, height = client.bottom;
+    // What the system paints for a window (GDI only, never OpenGL).
+    static hx::Image printed(HWND window, UINT flags)
+    {
+        RECT area;
+        if (flags & PW_CLIENTONLY)
+            GetClientRect(window, &area);
+        else
+            GetWindowRect(window, &area);
+        const int width = area.right - area.left, height = area.bottom - area.top;
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
         info.bmiHeader.biWidth = width;
@@ -103,30 +119,32 @@ public:
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
+        hx::Image image;
         void* bits = nullptr;
         HDC screen = GetDC(nullptr);
         HDC memory = CreateCompatibleDC(screen);
         HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        if (bitmap && bits)
+        if (bitmap && bits && width > 0 && height > 0)
         {
             HGDIOBJ previous = SelectObject(memory, bitmap);
-            PrintWindow(host, memory, PW_CLIENTONLY);
+            PrintWindow(window, memory, flags);
             GdiFlush();
+            std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * height * 4);
             const auto* bgra = static_cast<const std::uint8_t*>(bits);
-            for (int y = 0; y < height && y < hostHeight; ++y)
-                for (int x = 0; x < width && x < hostWidth; ++x)
-                {
-                    const std::uint8_t* p = bgra + (static_cast<std::size_t>(y) * width + x) * 4;
-                    image.setPixel(x, y, hx::Color(p[2], p[1], p[0]));
-                }
+            for (std::size_t i = 0; i < rgba.size(); i += 4)
+            {
+                rgba[i] = bgra[i + 2];
+                rgba[i + 1] = bgra[i + 1];
+                rgba[i + 2] = bgra[i];
+                rgba[i + 3] = 255;
+            }
+            image.create(width, height, rgba.data());
             SelectObject(memory, previous);
-            DeleteObject(bitmap);
         }
+        if (bitmap)
+            DeleteObject(bitmap);
         DeleteDC(memory);
         ReleaseDC(nullptr, screen);
-
-        image.copy(leftView->capture(), leftX, panelY);
-        image.copy(rightView->capture(), rightX, panelY);
         return image;
     }
 
