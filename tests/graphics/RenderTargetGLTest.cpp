@@ -10,6 +10,7 @@
 
 #include <halvex/graphics/BlendMode.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
+#include <halvex/graphics/Shader.hpp>
 #include <halvex/graphics/Sprite.hpp>
 #include <halvex/graphics/Texture.hpp>
 #include <halvex/graphics/View.hpp>
@@ -450,6 +451,31 @@ TEST_F(RenderTargetGL, PushAndPopRestoreTheCallersState)
     glGetIntegerv(GL_MATRIX_MODE, &mode);
     EXPECT_EQ(mode, GL_MODELVIEW);
     EXPECT_TRUE(pixelNear(window.capture(), 10, 10, hxtest::white));
+}
+
+TEST_F(RenderTargetGL, ShaderIsBoundForItsDrawOnly)
+{
+    if (!hx::Shader::isAvailable())
+        GTEST_SKIP() << "no shaders on this driver";
+    hx::Shader shader;
+    ASSERT_TRUE(shader.loadFromMemory("void main() { gl_FragColor = vec4(0.0, 1.0, 0.0, 1.0); }",
+                                      hx::Shader::Fragment));
+    ASSERT_TRUE(window.setActive(true));
+    const auto quad = rectangle(0, 0, 20, 20, hxtest::white);
+    hx::RenderStates states;
+    states.shader = &shader;
+    window.draw(quad.data(), quad.size(), hx::TriangleStrip, states);
+    GLint program = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(program, 0);
+    EXPECT_TRUE(pixelNear(window.capture(), 10, 10, hxtest::green));
+
+    // A draw without a shader leaves the caller's program alone.
+    glUseProgramObjectARB(shader.getNativeHandle());
+    window.draw(quad.data(), quad.size(), hx::TriangleStrip);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    EXPECT_EQ(static_cast<unsigned int>(program), shader.getNativeHandle());
+    glUseProgramObjectARB(0);
 }
 
 } // namespace
