@@ -1,13 +1,11 @@
 #pragma once
 
-// The demonstration's scene rebuilt in-process: a host window laid out like the
-// demo's, two STATIC panels adopted by render windows, the two pictures and the
-// frame the demo runs. Here the views can be read back with capture, which the
-// display cannot show for child windows.
+// The demonstration's scene in-process: a host window laid out like the demo's
+// with its two STATIC panels, and the demo's own views on them. Here the views
+// can be read back with capture, which the display cannot show for child windows.
+#include "DemoViews.hpp"
+
 #include <halvex/graphics/Image.hpp>
-#include <halvex/graphics/RenderWindow.hpp>
-#include <halvex/graphics/Sprite.hpp>
-#include <halvex/graphics/Texture.hpp>
 
 #include <windows.h>
 
@@ -42,47 +40,19 @@ public:
         rightPanel =
             CreateWindowExA(0, "STATIC", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, rightX, panelY,
                             panelWidth, panelHeight, host, nullptr, windowClass.hInstance, nullptr);
-        leftView = std::make_unique<hx::RenderWindow>(leftPanel, hx::ContextSettings());
-        rightView = std::make_unique<hx::RenderWindow>(rightPanel, hx::ContextSettings());
+        views = demo::setUpViews(leftPanel, rightPanel);
     }
 
     ~DemoScene()
     {
         // As the demo does it: the panels go first, the render windows after.
         DestroyWindow(host);
-        sprite2.reset();
-        sprite1.reset();
-        rightView.reset();
-        leftView.reset();
+        views.reset();
         UnregisterClassA("halvex scene host", GetModuleHandleA(nullptr));
     }
 
     DemoScene(const DemoScene&) = delete;
     DemoScene& operator=(const DemoScene&) = delete;
-
-    bool loadPictures()
-    {
-        if (!texture1.loadFromFile("resources/image1.jpg") || !texture2.loadFromFile("resources/image2.jpg"))
-            return false;
-        sprite1 = std::make_unique<hx::Sprite>(texture1);
-        sprite2 = std::make_unique<hx::Sprite>(texture2);
-        const hx::Vector2u size = texture1.getSize();
-        sprite1->setOrigin(static_cast<float>(size.x) * 0.5f, static_cast<float>(size.y) * 0.5f);
-        sprite1->setPosition(sprite1->getOrigin());
-        return true;
-    }
-
-    // The demo's frame without the final display, so that the back buffers
-    // still hold it for capture.
-    void drawFrame(float seconds)
-    {
-        leftView->clear(hx::Color(0, 0, 0, 255));
-        rightView->clear(hx::Color(0, 0, 0, 255));
-        sprite1->setRotation(seconds * 100.f);
-        leftView->draw(*sprite1, hx::RenderStates::Default);
-        sprite2->setPosition(std::cos(seconds) * 100.f, 0.f);
-        rightView->draw(*sprite2, hx::RenderStates::Default);
-    }
 
     // The host's client area as the system paints it (background and button),
     // with the two views' captures where their panels are.
@@ -98,8 +68,8 @@ public:
         GetWindowRect(button, &place);
         MapWindowPoints(nullptr, host, reinterpret_cast<POINT*>(&place), 2);
         image.copy(printed(button, 0), place.left, place.top);
-        image.copy(leftView->capture(), leftX, panelY);
-        image.copy(rightView->capture(), rightX, panelY);
+        image.copy(views->leftView.capture(), leftX, panelY);
+        image.copy(views->rightView.capture(), rightX, panelY);
         return image;
     }
 
@@ -149,12 +119,8 @@ public:
     }
 
     HWND host, button, leftPanel, rightPanel;
-    std::unique_ptr<hx::RenderWindow> leftView;
-    std::unique_ptr<hx::RenderWindow> rightView;
-    hx::Texture texture1;
-    hx::Texture texture2;
-    std::unique_ptr<hx::Sprite> sprite1;
-    std::unique_ptr<hx::Sprite> sprite2;
+    // Null when a picture could not be loaded.
+    std::unique_ptr<demo::Views> views;
 };
 
 } // namespace hxtest

@@ -26,10 +26,10 @@ class DemoSceneGL : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(scene.leftView->isOpen());
-        ASSERT_TRUE(scene.rightView->isOpen());
-        ASSERT_TRUE(scene.loadPictures()) << "the demo's pictures belong in resources/ beside the tests";
-        ASSERT_EQ(scene.texture1.getSize(), hx::Vector2u(256, 256));
+        ASSERT_TRUE(scene.views) << "the demo's pictures belong in resources/ beside the tests";
+        ASSERT_TRUE(scene.views->leftView.isOpen());
+        ASSERT_TRUE(scene.views->rightView.isOpen());
+        ASSERT_EQ(scene.views->texture1.getSize(), hx::Vector2u(256, 256));
     }
 
     DemoScene scene;
@@ -37,9 +37,9 @@ protected:
 
 TEST_F(DemoSceneGL, AtTimeZeroPictureOneIsUprightAndPictureTwoAtHundred)
 {
-    scene.drawFrame(0.f);
-    const hx::Image left = scene.leftView->capture();
-    const hx::Image right = scene.rightView->capture();
+    demo::drawFrame(*scene.views, 0.f);
+    const hx::Image left = scene.views->leftView.capture();
+    const hx::Image right = scene.views->rightView.capture();
     ASSERT_EQ(left.getSize(), hx::Vector2u(300, 400));
     ASSERT_EQ(right.getSize(), hx::Vector2u(300, 400));
 
@@ -59,8 +59,8 @@ TEST_F(DemoSceneGL, AtTimeZeroPictureOneIsUprightAndPictureTwoAtHundred)
 
 TEST_F(DemoSceneGL, AfterPiSecondsPictureTwoStandsAtMinusHundred)
 {
-    scene.drawFrame(3.1415927f);
-    const hx::Image right = scene.rightView->capture();
+    demo::drawFrame(*scene.views, 3.1415927f);
+    const hx::Image right = scene.views->rightView.capture();
 
     // x = -100: the yellow square is out of the view, the right edge of the
     // frame at 149..155, black beyond.
@@ -73,8 +73,8 @@ TEST_F(DemoSceneGL, AfterPiSecondsPictureTwoStandsAtMinusHundred)
 TEST_F(DemoSceneGL, PictureOneTurnsAboutItsCentre)
 {
     // 1.8 s is 180 degrees: the red square goes to the bottom-right corner.
-    scene.drawFrame(1.8f);
-    const hx::Image left = scene.leftView->capture();
+    demo::drawFrame(*scene.views, 1.8f);
+    const hx::Image left = scene.views->leftView.capture();
     EXPECT_TRUE(pixelNear(left, 235, 235, accent1, jpeg));
     EXPECT_FALSE(pixelNear(left, 20, 20, accent1, jpeg));
     EXPECT_TRUE(pixelNear(left, 262, 128, hxtest::black, 4));
@@ -84,7 +84,7 @@ TEST_F(DemoSceneGL, PictureOneTurnsAboutItsCentre)
 // layout. Set HALVEX_SCREENSHOT to a file name to keep it.
 TEST_F(DemoSceneGL, ScreenshotOfTheHostLayout)
 {
-    scene.drawFrame(0.6f);
+    demo::drawFrame(*scene.views, 0.6f);
     const hx::Image shot = scene.compose();
     ASSERT_EQ(shot.getSize(), hx::Vector2u(DemoScene::hostWidth, DemoScene::hostHeight));
 
