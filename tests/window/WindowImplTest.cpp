@@ -1,0 +1,465 @@
+#include "WindowFixture.hpp"
+
+#include <halvex/system/Clock.hpp>
+#include <halvex/system/String.hpp>
+#include <halvex/window/ContextSettings.hpp>
+
+#include "window/WindowImpl.hpp"
+#include "window/win32/WindowImplWin32.hpp"
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+
+using hxtest::CreatedWindow;
+using hxtest::ErrCapture;
+using hxtest::keyFlags;
+using hxtest::takeEvents;
+using Strings = std::vector<std::string>;
+
+// A platform window with no platform: it counts its polls and, from a chosen
+// poll on, answers one with an event.
+class CountingWindow : public hx::priv::WindowImpl
+{
+public:
+    int polls = 0;
+    int answerOnPoll = -1;
+
+    using WindowImpl::pushEvent;
+
+    hx::WindowHandle getSystemHandle() const override { return nullptr; }
+    hx::Vector2<int> getPosition() const override { return {}; }
+    void setPosition(const hx::Vector2<int>&) override {}
+    hx::Vector2<unsigned int> getSize() const override { return {}; }
+    void setSize(const hx::Vector2<unsigned int>&) override {}
+    void setTitle(const hx::String&) override {}
+    void setIcon(unsigned int, unsigned int, const unsigned char*) override {}
+    void setVisible(bool) override {}
+    void setMouseCursorVisible(bool) override {}
+    void setKeyRepeatEnabled(bool) override {}
+    void requestFocus() override {}
+    bool hasFocus() const override { return false; }
+
+protected:
+    void processEvents() override
+    {
+        ++polls;
+        if (polls == answerOnPoll)
+        {
+            hx::Event event{};
+            event.type = hx::Event::GainedFocus;
+            pushEvent(event);
+        }
+    }
+};
+
+hx::Event textEvent(unsigned int codePoint)
+{
+    hx::Event event{};
+    event.type = hx::Event::TextEntered;
+    event.text.codePoint = codePoint;
+    return event;
+}
+
+TEST(WindowImplQueue, NonBlockingPopPollsOnlyAnEmptyQueueAndLeavesTheEventAlone)
+{
+    CountingWindow window;
+    hx::Event event = textEvent(0x1234);
+    EXPECT_FALSE(window.popEvent(event, false));
+    EXPECT_EQ(window.polls, 1);
+    EXPECT_EQ(event.type, hx::Event::TextEntered);
+    EXPECT_EQ(event.text.codePoint, 0x1234u);
+
+    for (unsigned int c : {1u, 2u, 3u})
+        window.pushEvent(textEvent(c));
+    for (unsigned int c : {1u, 2u, 3u})
+    {
+        ASSERT_TRUE(window.popEvent(event, false));
+        EXPECT_EQ(event.text.codePoint, c);
+    }
+    EXPECT_EQ(window.polls, 1); // the queue answered without polling
+    EXPECT_FALSE(window.popEvent(event, false));
+    EXPECT_EQ(window.polls, 2);
+}
+
+TEST(WindowImplQueue, BlockingPopSleepsBetweenPollsUntilOneAnswers)
+{
+    CountingWindow window;
+    window.answerOnPoll = 4;
+    hx::Event event = textEvent(0);
+    hx::Clock clock;
+    ASSERT_TRUE(window.popEvent(event, true));
+    const hx::Time waited = clock.getElapsedTime();
+    EXPECT_EQ(event.type, hx::Event::GainedFocus);
+    EXPECT_EQ(window.polls, 4);
+    // Three sleeps of 10 ms between the four polls.
+    EXPECT_GE(waited, hx::milliseconds(29));
+    EXPECT_LT(waited, hx::milliseconds(1000));
+
+    // An answer on the first poll needs no sleep at all.
+    window.polls = 0;
+    window.answerOnPoll = 1;
+    clock.restart();
+    ASSERT_TRUE(window.popEvent(event, true));
+    EXPECT_EQ(window.polls, 1);
+    EXPECT_LT(clock.getElapsedTime(), hx::milliseconds(9));
+}
+
+TEST(WindowImplQueue, EventsWaitInPushOrderWhileNobodyPolls)
+{
+    CreatedWindow window;
+    const int count = 5000;
+    for (int i = 0; i < count; ++i)
+        SendMessageW(window.hwnd(), WM_CHAR, static_cast<WPARAM>(0x100 + i), keyFlags(0));
+
+    hx::Event event;
+    for (int i = 0; i < count; ++i)
+    {
+        ASSERT_TRUE(window->popEvent(event, false)) << i;
+        ASSERT_EQ(event.type, hx::Event::TextEntered);
+        ASSERT_EQ(event.text.codePoint, static_cast<unsigned int>(0x100 + i));
+    }
+    EXPECT_FALSE(window->popEvent(event, false));
+}
+
+TEST(WindowImplQueue, BlockingPopOfACreatedWindowPumpsUntilAMessageArrives)
+{
+    CreatedWindow window;
+    window->pumping = true;
+    takeEvents(*window);
+    const HWND h = window.hwnd();
+    std::thread poster([h] {
+        Sleep(60);
+        PostMessageW(h, WM_CHAR, 'x', 1);
+    });
+
+    hx::Clock clock;
+    hx::Event event;
+    bool got = false;
+    // Skip whatever the shared display delivers meanwhile (focus, pointer).
+    while (!got && clock.getElapsedTime() < hx::seconds(5))
+    {
+        ASSERT_TRUE(window->popEvent(event, true));
+        got = event.type == hx::Event::TextEntered;
+    }
+    poster.join();
+    ASSERT_TRUE(got);
+    EXPECT_EQ(event.text.codePoint, static_cast<unsigned int>('x'));
+    EXPECT_GE(clock.getElapsedTime(), hx::milliseconds(50));
+}
+
+bool classRegistered()
+{
+    WNDCLASSW info;
+    return GetClassInfoW(GetModuleHandleW(NULL), L"HALVEX_Window", &info) != 0;
+}
+
+TEST(WindowImplWin32, ClassLivesFromTheFirstToTheLastCreatedWindow)
+{
+    ASSERT_FALSE(classRegistered());
+    auto first = std::make_unique<CreatedWindow>();
+    EXPECT_TRUE(classRegistered());
+    {
+        CreatedWindow second;
+        first.reset();
+        EXPECT_TRUE(classRegistered());
+    }
+    EXPECT_FALSE(classRegistered());
+
+    // An adopted window neither needs nor keeps the class.
+    HWND native = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, NULL, NULL, NULL, NULL);
+    ASSERT_NE(native, nullptr);
+    {
+        std::unique_ptr<hx::priv::WindowImpl> adopted(hx::priv::WindowImpl::create(native));
+        EXPECT_FALSE(classRegistered());
+        CreatedWindow third;
+        EXPECT_TRUE(classRegistered());
+    }
+    EXPECT_FALSE(classRegistered());
+    DestroyWindow(native);
+}
+
+struct StyleCase
+{
+    unsigned int style;
+    DWORD expected;
+    DWORD absent;
+};
+
+TEST(WindowImplWin32, CreatedWindowsHaveTheirStyleClientSizeAndCentredPlace)
+{
+    const DWORD caption = WS_CAPTION | WS_MINIMIZEBOX;
+    const DWORD resize = WS_THICKFRAME | WS_MAXIMIZEBOX;
+    const StyleCase cases[] = {
+        {hx::Style::None, WS_POPUP | WS_VISIBLE, WS_CAPTION | WS_THICKFRAME | WS_SYSMENU},
+        {hx::Style::TitleBar, caption | WS_VISIBLE, WS_POPUP | WS_THICKFRAME | WS_SYSMENU},
+        {hx::Style::TitleBar | hx::Style::Resizable, caption | resize, WS_POPUP | WS_SYSMENU},
+        {hx::Style::TitleBar | hx::Style::CloseBox, caption | WS_SYSMENU, WS_POPUP | WS_THICKFRAME},
+        {hx::Style::Default, caption | resize | WS_SYSMENU, WS_POPUP},
+    };
+    HDC screen = GetDC(NULL);
+    const int screenWidth = GetDeviceCaps(screen, HORZRES);
+    const int screenHeight = GetDeviceCaps(screen, VERTRES);
+    ReleaseDC(NULL, screen);
+
+    for (const StyleCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "style " << c.style);
+        std::unique_ptr<hx::priv::WindowImpl> window(
+            hx::priv::WindowImpl::create(hx::VideoMode(301, 203), "styled", c.style, hx::ContextSettings()));
+        const HWND h = window->getSystemHandle();
+        ASSERT_NE(h, nullptr);
+
+        wchar_t name[64] = {};
+        GetClassNameW(h, name, 64);
+        EXPECT_STREQ(name, L"HALVEX_Window");
+        const DWORD style = static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE));
+        EXPECT_EQ(style & c.expected, c.expected);
+        EXPECT_EQ(style & c.absent, 0u);
+
+        EXPECT_EQ(window->getSize().x, 301u);
+        EXPECT_EQ(window->getSize().y, 203u);
+        EXPECT_EQ(window->getPosition().x, (screenWidth - 301) / 2);
+        EXPECT_EQ(window->getPosition().y, (screenHeight - 203) / 2);
+    }
+}
+
+TEST(WindowImplWin32, WindowOperationsActOnTheNativeWindow)
+{
+    CreatedWindow window;
+    const HWND h = window.hwnd();
+
+    window->setTitle(hx::String(L"T\u00eftle \u20ac"));
+    wchar_t title[32] = {};
+    GetWindowTextW(h, title, 32);
+    EXPECT_STREQ(title, L"T\u00eftle \u20ac");
+
+    window->setPosition({-20, 35});
+    RECT outer;
+    GetWindowRect(h, &outer);
+    EXPECT_EQ(outer.left, -20);
+    EXPECT_EQ(outer.top, 35);
+    EXPECT_EQ(window->getPosition().x, -20);
+
+    window->setSize({123, 45});
+    RECT client;
+    GetClientRect(h, &client);
+    EXPECT_EQ(client.right, 123);
+    EXPECT_EQ(client.bottom, 45);
+
+    window->setVisible(false);
+    EXPECT_FALSE(IsWindowVisible(h));
+    window->setVisible(true);
+    EXPECT_TRUE(IsWindowVisible(h));
+}
+
+TEST(WindowImplWin32, IconIsHandedToTheWindowInTheSystemsByteOrder)
+{
+    CreatedWindow window;
+    // Two pixels: opaque red, half-transparent blue.
+    const unsigned char rgba[] = {0xFF, 0x00, 0x00, 0xFF, 0x00, 0x00, 0xFF, 0x80};
+    {
+        ErrCapture errors;
+        window->setIcon(2, 1, rgba);
+        EXPECT_EQ(errors.str(), "");
+    }
+    const HICON icon = reinterpret_cast<HICON>(SendMessageW(window.hwnd(), WM_GETICON, ICON_BIG, 0));
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(window.hwnd(), WM_GETICON, ICON_SMALL, 0)), icon);
+
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAPINFO format = {};
+    format.bmiHeader.biSize = sizeof(format.bmiHeader);
+    format.bmiHeader.biWidth = 2;
+    format.bmiHeader.biHeight = -1;
+    format.bmiHeader.biPlanes = 1;
+    format.bmiHeader.biBitCount = 32;
+    format.bmiHeader.biCompression = BI_RGB;
+    unsigned char bgra[8] = {};
+    HDC dc = GetDC(NULL);
+    EXPECT_EQ(GetDIBits(dc, info.hbmColor, 0, 1, bgra, &format, DIB_RGB_COLORS), 1);
+    ReleaseDC(NULL, dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    const unsigned char expected[] = {0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x80};
+    EXPECT_EQ(std::memcmp(bgra, expected, sizeof(expected)), 0);
+
+    // A request that cannot make an icon says so and leaves the window without one.
+    ErrCapture errors;
+    window->setIcon(0, 0, nullptr);
+    EXPECT_EQ(errors.str(), "Failed to set the window's icon\n");
+    EXPECT_EQ(SendMessageW(window.hwnd(), WM_GETICON, ICON_BIG, 0), 0);
+}
+
+TEST(WindowImplWin32, FullscreenTakesAListedModeAndRefusesOthers)
+{
+    const hx::VideoMode desktop = hx::VideoMode::getDesktopMode();
+    ASSERT_TRUE(desktop.isValid());
+    {
+        ErrCapture errors;
+        CreatedWindow window(desktop, hx::Style::Fullscreen);
+        EXPECT_EQ(errors.str(), "");
+        const DWORD style = static_cast<DWORD>(GetWindowLongW(window.hwnd(), GWL_STYLE));
+        const DWORD popup = WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+        EXPECT_EQ(style & popup, popup);
+        EXPECT_NE(GetWindowLongW(window.hwnd(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+        RECT outer;
+        GetWindowRect(window.hwnd(), &outer);
+        EXPECT_EQ(outer.left, 0);
+        EXPECT_EQ(outer.top, 0);
+        EXPECT_EQ(outer.right, static_cast<LONG>(desktop.width));
+        EXPECT_EQ(outer.bottom, static_cast<LONG>(desktop.height));
+    }
+
+    const hx::VideoMode unlisted(desktop.width / 2 + 1, desktop.height / 2 + 1, desktop.bitsPerPixel);
+    ASSERT_FALSE(unlisted.isValid());
+    ErrCapture errors;
+    CreatedWindow window(unlisted, hx::Style::Fullscreen);
+    EXPECT_EQ(errors.str(), "Failed to change display mode for fullscreen\n");
+    EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(window.hwnd(), GWL_STYLE)) & WS_POPUP, 0u);
+    EXPECT_EQ(hx::VideoMode::getDesktopMode(), desktop);
+}
+
+LRESULT CALLBACK refuseCreation(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND)
+        return 1;
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+TEST(WindowImplWin32, FailedCreationIsReportedAndLeavesAHarmlessWindow)
+{
+    HHOOK hook = SetWindowsHookExW(WH_CBT, refuseCreation, NULL, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    ErrCapture errors;
+    std::unique_ptr<hx::priv::WindowImpl> window(hx::priv::WindowImpl::create(
+        hx::VideoMode::getDesktopMode(), "refused", hx::Style::Fullscreen, hx::ContextSettings()));
+    UnhookWindowsHookEx(hook);
+
+    const std::string prefix = "Failed to create the window: ";
+    const std::string text = errors.str();
+    EXPECT_EQ(text.compare(0, prefix.size(), prefix), 0) << text;
+    EXPECT_GT(text.size(), prefix.size() + 1) << "the system's text follows";
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+
+    EXPECT_EQ(window->getSystemHandle(), nullptr);
+    EXPECT_EQ(window->getSize().x, 0u);
+    EXPECT_FALSE(window->hasFocus());
+    window->setSize({10, 10});
+    window->setTitle("still nothing");
+    hx::Event event;
+    EXPECT_FALSE(window->popEvent(event, false));
+    window.reset();
+    EXPECT_FALSE(classRegistered());
+}
+
+// The application's own window procedure of an adopted window.
+hx::priv::WindowImpl* adopter = nullptr;
+std::vector<std::string> ownProcedureSaw;
+
+LRESULT CALLBACK ownProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_CLOSE || message == WM_KEYDOWN)
+    {
+        // What the library had queued by the time this procedure runs.
+        hx::Event event;
+        std::string seen = message == WM_CLOSE ? "close:" : "key:";
+        if (adopter && adopter->popEvent(event, false))
+            seen += hxtest::describe(event);
+        ownProcedureSaw.push_back(seen);
+        return message == WM_CLOSE ? 4321 : 77;
+    }
+    return DefWindowProcW(handle, message, wParam, lParam);
+}
+
+HWND createNative()
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = ownProcedure;
+    windowClass.hInstance = GetModuleHandleW(NULL);
+    windowClass.lpszClassName = L"HostPanel";
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, L"HostPanel", L"", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48, NULL, NULL,
+                           GetModuleHandleW(NULL), NULL);
+}
+
+TEST(WindowImplWin32, AdoptedWindowTranslatesFirstThenRunsItsOwnProcedure)
+{
+    const HWND native = createNative();
+    ASSERT_NE(native, nullptr);
+    ownProcedureSaw.clear();
+    std::unique_ptr<hx::priv::WindowImpl> window(hx::priv::WindowImpl::create(native));
+    adopter = window.get();
+    EXPECT_EQ(window->getSystemHandle(), native);
+    EXPECT_EQ(window->getSize().x, 64u);
+
+    EXPECT_EQ(SendMessageW(native, WM_CLOSE, 0, 0), 4321);
+    EXPECT_EQ(SendMessageW(native, WM_KEYDOWN, 'A', keyFlags(0x1E)), 77);
+    EXPECT_EQ(ownProcedureSaw, (Strings{"close:Closed", "key:KeyPressed 0"}));
+
+    // The application pumps an adopted window's messages, never the library.
+    PostMessageW(native, WM_CHAR, 'z', 1);
+    hx::Event event;
+    EXPECT_FALSE(window->popEvent(event, false));
+    MSG pending;
+    EXPECT_TRUE(PeekMessageW(&pending, native, WM_CHAR, WM_CHAR, PM_REMOVE));
+
+    adopter = nullptr;
+    window.reset();
+    EXPECT_EQ(GetWindowLongPtrW(native, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&ownProcedure));
+    ownProcedureSaw.clear();
+    EXPECT_EQ(SendMessageW(native, WM_CLOSE, 0, 0), 4321);
+    EXPECT_EQ(ownProcedureSaw, Strings{"close:"});
+    EXPECT_TRUE(IsWindow(native)); // the window stays the application's
+    DestroyWindow(native);
+}
+
+TEST(WindowImplWin32, AdopterOutlivingItsNativeWindowIsDestroyedQuietly)
+{
+    const HWND native = createNative();
+    ASSERT_NE(native, nullptr);
+    std::unique_ptr<hx::priv::WindowImpl> window(hx::priv::WindowImpl::create(native));
+    SendMessageW(native, WM_MOUSEMOVE, MK_LBUTTON, hxtest::point(3, 3));
+    EXPECT_EQ(GetCapture(), native);
+
+    // Its WM_DESTROY goes through the library first, which lets the capture go.
+    ErrCapture errors;
+    DestroyWindow(native);
+    EXPECT_FALSE(IsWindow(native));
+    EXPECT_EQ(GetCapture(), nullptr);
+    window.reset();
+    EXPECT_EQ(errors.str(), "");
+
+    // A window created afterwards, maybe with the same handle value, is untouched.
+    const HWND next = createNative();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(next, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&ownProcedure));
+    DestroyWindow(next);
+}
+
+TEST(ContextSettings, DefaultsAskForNothingButVersionOneOne)
+{
+    const hx::ContextSettings defaults;
+    EXPECT_EQ(defaults.depthBits, 0u);
+    EXPECT_EQ(defaults.stencilBits, 0u);
+    EXPECT_EQ(defaults.antialiasingLevel, 0u);
+    EXPECT_EQ(defaults.majorVersion, 1u);
+    EXPECT_EQ(defaults.minorVersion, 1u);
+    EXPECT_EQ(defaults.attributeFlags, 0u);
+    EXPECT_EQ(
+        hx::ContextSettings(24, 8, 4, 3, 2, 5).attributeFlags,
+        static_cast<unsigned int>(hx::ContextSettings::CoreProfile | hx::ContextSettings::DebugContext));
+}
+
+} // namespace
