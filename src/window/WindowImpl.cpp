@@ -1,8 +1,12 @@
 #include "window/WindowImpl.hpp"
 
+#include "window/JoystickManager.hpp"
+#include "window/SensorManager.hpp"
 #include "window/win32/WindowImplWin32.hpp"
 
 #include <halvex/system/Sleep.hpp>
+
+#include <cmath>
 
 namespace hx::priv
 {
@@ -18,7 +22,14 @@ WindowImpl* WindowImpl::create(WindowHandle handle)
     return new WindowImplWin32(handle);
 }
 
-WindowImpl::WindowImpl() : joystickThreshold(0.1f) {}
+WindowImpl::WindowImpl() : joystickStates(), sensorValue(), joystickThreshold(0.1f)
+{
+    // Joysticks already connected belong to the starting state, not to events.
+    JoystickManager& joysticks = JoystickManager::getInstance();
+    joysticks.update();
+    for (unsigned int i = 0; i < Joystick::Count; ++i)
+        joystickStates[i] = joysticks.getState(i);
+}
 
 WindowImpl::~WindowImpl() = default;
 
@@ -61,8 +72,87 @@ void WindowImpl::pushEvent(const Event& event)
     events.push(event);
 }
 
-void WindowImpl::processJoystickEvents() {}
+void WindowImpl::processJoystickEvents()
+{
+    JoystickManager& joysticks = JoystickManager::getInstance();
+    joysticks.update();
 
-void WindowImpl::processSensorEvents() {}
+    for (unsigned int i = 0; i < Joystick::Count; ++i)
+    {
+        const JoystickState previous = joystickStates[i];
+        joystickStates[i] = joysticks.getState(i);
+        const JoystickState& current = joystickStates[i];
+        const JoystickCapabilities& capabilities = joysticks.getCapabilities(i);
+
+        if (previous.connected != current.connected)
+        {
+            Event event;
+            event.type = current.connected ? Event::JoystickConnected : Event::JoystickDisconnected;
+            event.joystickConnect.joystick = i;
+            pushEvent(event);
+        }
+
+        if (!current.connected)
+            continue;
+
+        // Measured from the previous poll, not from the last reported position,
+        // so a slow drift is never reported.
+        for (unsigned int a = 0; a < Joystick::AxisCount; ++a)
+        {
+            if (!capabilities.axes[a])
+                continue;
+            const float difference = current.axes[a] - previous.axes[a];
+            if (std::abs(static_cast<double>(difference)) >= static_cast<double>(joystickThreshold))
+            {
+                Event event;
+                event.type = Event::JoystickMoved;
+                event.joystickMove.joystick = i;
+                event.joystickMove.axis = static_cast<Joystick::Axis>(a);
+                event.joystickMove.position = current.axes[a];
+                pushEvent(event);
+            }
+        }
+
+        for (unsigned int b = 0; b < capabilities.buttonCount; ++b)
+        {
+            if (previous.buttons[b] != current.buttons[b])
+            {
+                Event event;
+                event.type =
+                    current.buttons[b] ? Event::JoystickButtonPressed : Event::JoystickButtonReleased;
+                event.joystickButton.joystick = i;
+                event.joystickButton.button = b;
+                pushEvent(event);
+            }
+        }
+    }
+}
+
+void WindowImpl::processSensorEvents()
+{
+    SensorManager& sensors = SensorManager::getInstance();
+    sensors.update();
+
+    for (int i = 0; i < Sensor::Count; ++i)
+    {
+        const Sensor::Type type = static_cast<Sensor::Type>(i);
+        if (!sensors.isEnabled(type))
+            continue;
+
+        // Inequality, so a component that is not a number counts as a change.
+        const Vector3f previous = sensorValue[i];
+        sensorValue[i] = sensors.getValue(type);
+        if (sensorValue[i] != previous)
+        {
+            Event event;
+            event.type = Event::SensorChanged;
+            event.sensor.type = type;
+            event.sensor.x = sensorValue[i].x;
+            event.sensor.y = sensorValue[i].y;
+            event.sensor.z = sensorValue[i].z;
+            pushEvent(event);
+        }
+    }
+}
 
 } // namespace hx::priv

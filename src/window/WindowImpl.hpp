@@ -1,7 +1,10 @@
 #pragma once
 
+#include "window/JoystickState.hpp"
+
 #include <halvex/system/NonCopyable.hpp>
 #include <halvex/system/Vector2.hpp>
+#include <halvex/system/Vector3.hpp>
 #include <halvex/window/Event.hpp>
 #include <halvex/window/VideoMode.hpp>
 #include <halvex/window/WindowHandle.hpp>
@@ -60,11 +63,14 @@ protected:
     virtual void processEvents() = 0;
 
 private:
-    // Joystick and sensor polling arrive later; until then there is nothing to poll.
+    // Each window compares with its own copies of the last states, so every
+    // window gets every joystick and sensor event, whichever window polls.
     void processJoystickEvents();
     void processSensorEvents();
 
     std::queue<Event> events;
+    JoystickState joystickStates[Joystick::Count];
+    Vector3f sensorValue[Sensor::Count];
     float joystickThreshold;
 };
 

@@ -1,0 +1,92 @@
+#pragma once
+
+// Helpers shared by the joystick and sensor tests.
+
+#include "window/WindowImpl.hpp"
+
+#include <halvex/system/Err.hpp>
+#include <halvex/window/Event.hpp>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace inputtest
+{
+
+// A platform window without a native window: its message source is a list of
+// events that the test queues, so the pollers can be watched through popEvent.
+class PollingWindow : public hx::priv::WindowImpl
+{
+public:
+    // Delivered by the next message poll.
+    void queueMessageEvent(const hx::Event& event) { messages.push_back(event); }
+
+    // Every event that exactly one poll produced, in order. A marker of a
+    // reserved kind, queued as the last message, ends the poll: popping until
+    // the queue is empty would poll again, for ever if every poll yields events.
+    std::vector<hx::Event> pollAll()
+    {
+        hx::Event marker = {};
+        marker.type = markerType;
+        queueMessageEvent(marker);
+        std::vector<hx::Event> result;
+        hx::Event event;
+        while (popEvent(event, false) && event.type != markerType)
+            result.push_back(event);
+        return result;
+    }
+
+    hx::WindowHandle getSystemHandle() const override { return nullptr; }
+    hx::Vector2<int> getPosition() const override { return {}; }
+    void setPosition(const hx::Vector2<int>&) override {}
+    hx::Vector2<unsigned int> getSize() const override { return {}; }
+    void setSize(const hx::Vector2<unsigned int>&) override {}
+    void setTitle(const hx::String&) override {}
+    void setIcon(unsigned int, unsigned int, const unsigned char*) override {}
+    void setVisible(bool) override {}
+    void setMouseCursorVisible(bool) override {}
+    void setKeyRepeatEnabled(bool) override {}
+    void requestFocus() override {}
+    bool hasFocus() const override { return false; }
+
+protected:
+    void processEvents() override
+    {
+        for (const hx::Event& event : messages)
+            pushEvent(event);
+        messages.clear();
+    }
+
+private:
+    static constexpr hx::Event::EventType markerType = static_cast<hx::Event::EventType>(19);
+
+    std::vector<hx::Event> messages;
+};
+
+// Collects what the library writes to hx::err() while it lives.
+class CapturedErr
+{
+public:
+    CapturedErr() : previous(hx::err().rdbuf(text.rdbuf())) {}
+    ~CapturedErr() { hx::err().rdbuf(previous); }
+    CapturedErr(const CapturedErr&) = delete;
+    CapturedErr& operator=(const CapturedErr&) = delete;
+
+    std::string str() const { return text.str(); }
+
+    std::vector<std::string> lines() const
+    {
+        std::vector<std::string> result;
+        std::istringstream in(text.str());
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
+        return result;
+    }
+
+private:
+    std::ostringstream text;
+    std::streambuf* previous;
+};
+
+} // namespace inputtest
