@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include <windows.h>
 
@@ -130,6 +131,40 @@ TEST(EventTranslation, LeftShiftIsTheSystemsLeftShiftScanCode)
     EXPECT_EQ(takeEvents(*window), (Strings{key("KeyPressed", hx::Keyboard::LeftShift),
                                             key("KeyPressed", hx::Keyboard::RightShift),
                                             key("KeyPressed", hx::Keyboard::LeftShift)}));
+}
+
+void sendKeys(std::initializer_list<WORD> keys, bool up)
+{
+    std::vector<INPUT> inputs;
+    for (WORD virtualKey : keys)
+    {
+        INPUT input = {};
+        input.type = INPUT_KEYBOARD;
+        input.ki.wVk = virtualKey;
+        input.ki.wScan = static_cast<WORD>(MapVirtualKeyW(virtualKey, MAPVK_VK_TO_VSC));
+        input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        inputs.push_back(input);
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    // Past the millisecond tick in which the modifier state was last read.
+    Sleep(20);
+}
+
+TEST(EventTranslation, ModifiersAreTheKeyboardsStateWhenTheKeyIsProcessed)
+{
+    CreatedWindow window;
+    const auto pressA = [&] { SendMessageW(window.hwnd(), WM_KEYDOWN, 'A', keyFlags(0x1E)); };
+
+    pressA();
+    sendKeys({VK_LSHIFT, VK_LCONTROL}, false);
+    pressA();
+    sendKeys({VK_LSHIFT, VK_LCONTROL}, true);
+    sendKeys({VK_LMENU, VK_RWIN}, false);
+    pressA();
+    sendKeys({VK_LMENU, VK_RWIN}, true);
+    pressA();
+    EXPECT_EQ(takeEvents(*window), (Strings{"KeyPressed 0", "KeyPressed 0 control shift",
+                                            "KeyPressed 0 alt win", "KeyPressed 0"}));
 }
 
 TEST(EventTranslation, RepeatedKeyDownsAndCharactersAreDroppedOnlyWithRepetitionOff)

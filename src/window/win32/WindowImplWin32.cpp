@@ -70,6 +70,38 @@ bool isKeyDown(int virtualKey)
     return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
 }
 
+struct Modifiers
+{
+    bool alt;
+    bool control;
+    bool shift;
+    bool win;
+};
+
+// NOTE: each GetAsyncKeyState can cost a round trip to a display server (about
+// 10 us under Wine, twenty times a bare SendMessageW), so the state is read once
+// per millisecond tick and thread. Read at processing time it is already a
+// sample, not the state when the key went down; one tick adds nothing a user
+// could notice.
+Modifiers currentModifiers()
+{
+    thread_local DWORD sampledAt = 0;
+    thread_local bool sampled = false;
+    thread_local Modifiers modifiers = {};
+
+    const DWORD now = GetTickCount();
+    if (!sampled || now != sampledAt)
+    {
+        modifiers.alt = isKeyDown(VK_MENU);
+        modifiers.control = isKeyDown(VK_CONTROL);
+        modifiers.shift = isKeyDown(VK_SHIFT);
+        modifiers.win = isKeyDown(VK_LWIN) || isKeyDown(VK_RWIN);
+        sampledAt = now;
+        sampled = true;
+    }
+    return modifiers;
+}
+
 int lowWordX(LPARAM lParam)
 {
     return static_cast<short>(LOWORD(lParam));
@@ -84,7 +116,8 @@ int highWordY(LPARAM lParam)
 
 WindowImplWin32::WindowImplWin32(WindowHandle adoptedHandle)
     : handle(adoptedHandle), previousProcedure(0), cursor(NULL), icon(NULL), keyRepeatEnabled(true),
-      lastSize(0, 0), resizing(false), highSurrogate(0), mouseInside(false), ownsHandle(false)
+      lastSize(0, 0), resizing(false), highSurrogate(0), mouseInside(false), capturing(false),
+      ownsHandle(false)
 {
     setProcessDpiAware();
 
@@ -101,7 +134,7 @@ WindowImplWin32::WindowImplWin32(VideoMode mode, const String& title, unsigned i
                                  const ContextSettings& /* settings: for the context, not the window */)
     : handle(NULL), previousProcedure(0), cursor(NULL), icon(NULL), keyRepeatEnabled(true),
       lastSize(mode.width, mode.height), resizing(false), highSurrogate(0), mouseInside(false),
-      ownsHandle(true)
+      capturing(false), ownsHandle(true)
 {
     setProcessDpiAware();
 
@@ -355,6 +388,7 @@ void WindowImplWin32::cleanup()
     // Only our own capture: another window of the thread may hold it.
     if (GetCapture() == handle)
         ReleaseCapture();
+    capturing = false;
 }
 
 void WindowImplWin32::setTracking(bool track)
@@ -372,10 +406,11 @@ void WindowImplWin32::pushKeyEvent(Event::EventType type, WPARAM wParam, LPARAM 
     Event event{};
     event.type = type;
     event.key.code = virtualKeyCodeToHX(wParam, lParam);
-    event.key.alt = isKeyDown(VK_MENU);
-    event.key.control = isKeyDown(VK_CONTROL);
-    event.key.shift = isKeyDown(VK_SHIFT);
-    event.key.win = isKeyDown(VK_LWIN) || isKeyDown(VK_RWIN);
+    const Modifiers modifiers = currentModifiers();
+    event.key.alt = modifiers.alt;
+    event.key.control = modifiers.control;
+    event.key.shift = modifiers.shift;
+    event.key.win = modifiers.win;
     pushEvent(event);
 }
 

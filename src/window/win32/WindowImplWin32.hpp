@@ -72,6 +72,8 @@ private:
     bool resizing;
     std::uint16_t highSurrogate;
     bool mouseInside;
+    // This window took the pointer capture and has not lost it since.
+    bool capturing;
     // True for a window created here: destroyed and counted by this object.
     // Adoption cannot be read from previousProcedure alone, which stays 0 when
     // subclassing fails.

@@ -1,0 +1,134 @@
+// Cost of an event through one window: the queue alone, and the translation of
+// WM_MOUSEMOVE/WM_KEYDOWN sent with SendMessageW, against a bare SendMessageW to
+// a window whose procedure does nothing, measured alternately in the same run.
+#include <halvex/system/Clock.hpp>
+#include <halvex/system/String.hpp>
+#include <halvex/window/ContextSettings.hpp>
+#include <halvex/window/VideoMode.hpp>
+#include <halvex/window/WindowStyle.hpp>
+
+#include "window/win32/WindowImplWin32.hpp"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+const int eventCount = 1000000;
+const int batch = 1000;
+const int repetitions = 7;
+
+// Pops without pumping, so only the sent messages reach the queue.
+class BenchWindow : public hx::priv::WindowImplWin32
+{
+public:
+    using WindowImpl::pushEvent;
+    using WindowImplWin32::WindowImplWin32;
+
+protected:
+    void processEvents() override {}
+};
+
+LRESULT CALLBACK doNothing(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MOUSEMOVE || message == WM_KEYDOWN)
+        return 0;
+    return DefWindowProcW(handle, message, wParam, lParam);
+}
+
+// The two messages in turn: a move inside the client area, a key press.
+void sendMessages(HWND target, int count)
+{
+    for (int i = 0; i < count; i += 2)
+    {
+        SendMessageW(target, WM_MOUSEMOVE, 0, MAKELPARAM(10 + (i & 63), 20));
+        SendMessageW(target, WM_KEYDOWN, 'A' + (i & 15), 0x001E0001);
+    }
+}
+
+double nanosecondsPerEvent(const hx::Clock& clock)
+{
+    return static_cast<double>(clock.getElapsedTime().asMicroseconds()) * 1000.0 / eventCount;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+    WNDCLASSW bareClass = {};
+    bareClass.lpfnWndProc = doNothing;
+    bareClass.hInstance = GetModuleHandleW(NULL);
+    bareClass.lpszClassName = L"BenchBare";
+    RegisterClassW(&bareClass);
+    HWND bare = CreateWindowExW(0, L"BenchBare", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, NULL, NULL,
+                                GetModuleHandleW(NULL), NULL);
+    BenchWindow window(hx::VideoMode(200, 150), "events", hx::Style::Default, hx::ContextSettings());
+    if (!bare || !window.getSystemHandle())
+    {
+        std::printf("could not create the windows\n");
+        return 1;
+    }
+
+    hx::Event event{};
+    event.type = hx::Event::MouseMoved;
+    std::vector<double> bareTimes, translateTimes, queueTimes, translateRatios, queueRatios;
+    for (int r = 0; r < repetitions; ++r)
+    {
+        hx::Clock clock;
+        for (int done = 0; done < eventCount; done += batch)
+            sendMessages(bare, batch);
+        const double bareTime = nanosecondsPerEvent(clock);
+
+        clock.restart();
+        hx::Event taken;
+        for (int done = 0; done < eventCount; done += batch)
+        {
+            sendMessages(window.getSystemHandle(), batch);
+            while (window.popEvent(taken, false))
+            {
+            }
+        }
+        const double translateTime = nanosecondsPerEvent(clock);
+
+        clock.restart();
+        for (int done = 0; done < eventCount; done += batch)
+        {
+            for (int i = 0; i < batch; ++i)
+            {
+                event.mouseMove.x = i;
+                window.pushEvent(event);
+            }
+            while (window.popEvent(taken, false))
+            {
+            }
+        }
+        const double queueTime = nanosecondsPerEvent(clock);
+
+        std::printf("repetition %d: bare SendMessageW %.1f ns, translated %.1f ns, queue push+pop %.1f ns\n",
+                    r, bareTime, translateTime, queueTime);
+        bareTimes.push_back(bareTime);
+        translateTimes.push_back(translateTime);
+        queueTimes.push_back(queueTime);
+        translateRatios.push_back(translateTime / bareTime);
+        queueRatios.push_back(queueTime / bareTime);
+    }
+
+    DestroyWindow(bare);
+    UnregisterClassW(L"BenchBare", GetModuleHandleW(NULL));
+
+    std::printf("median per event: bare %.1f ns, translated %.1f ns, queue %.1f ns\n", median(bareTimes),
+                median(translateTimes), median(queueTimes));
+    std::printf("queue push+pop / bare SendMessageW: %.3f\n", median(queueRatios));
+    std::printf("translated / bare SendMessageW (target <= 1.5): %.3f\n", median(translateRatios));
+    return 0;
+}
