@@ -1,0 +1,201 @@
+#pragma once
+
+// What the stress and fault tests share: a watchdog that ends a stuck test,
+// the process's resource levels, a plain host window for adopted panels, and
+// the OpenGL name checks.
+#include <windows.h>
+
+#include <psapi.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace hxtest
+{
+
+// Fails the test by ending the process when it runs past its limit: a deadlock
+// never returns to report itself, so only another thread can.
+class Watchdog
+{
+public:
+    Watchdog(const char* name, std::chrono::seconds limit)
+        : thread([this, name, limit] {
+              std::unique_lock<std::mutex> lock(mutex);
+              if (!condition.wait_for(lock, limit, [this] { return done; }))
+              {
+                  std::fprintf(stderr, "watchdog: %s still running after %lld s, terminating\n", name,
+                               static_cast<long long>(limit.count()));
+                  std::fflush(stderr);
+                  TerminateProcess(GetCurrentProcess(), 3);
+              }
+          })
+    {
+    }
+
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            done = true;
+        }
+        condition.notify_one();
+        thread.join();
+    }
+
+    Watchdog(const Watchdog&) = delete;
+    Watchdog& operator=(const Watchdog&) = delete;
+
+private:
+    std::mutex mutex;
+    std::condition_variable condition;
+    bool done = false;
+    std::thread thread;
+};
+
+// NOTE: Wine answers GetProcessHandleCount with 0, PrivateUsage with 0 and
+// GetGuiResources with 0. The handles are then counted from the system's handle
+// table and the private bytes read from the commit charge, which is the same
+// figure on Windows; the GUI counts stay as reported.
+inline DWORD countHandlesInSystemTable()
+{
+    struct Entry
+    {
+        USHORT processId;
+        USHORT creatorBackTraceIndex;
+        UCHAR objectType;
+        UCHAR attributes;
+        USHORT handle;
+        PVOID object;
+        ULONG access;
+    };
+    using QueryFunction = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<QueryFunction>(reinterpret_cast<void (*)()>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query)
+        return 0;
+    const ULONG systemHandleInformation = 16;
+    const LONG infoLengthMismatch = static_cast<LONG>(0xC0000004);
+    std::vector<char> buffer(1 << 20);
+    LONG status = 0;
+    ULONG length = 0;
+    while ((status = query(systemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
+                           &length)) == infoLengthMismatch)
+        buffer.resize(buffer.size() * 2);
+    if (status != 0)
+        return 0;
+    const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
+    const Entry* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(void*));
+    const USHORT self = static_cast<USHORT>(GetCurrentProcessId());
+    DWORD handles = 0;
+    for (ULONG i = 0; i < count; ++i)
+        handles += entries[i].processId == self ? 1 : 0;
+    return handles;
+}
+
+inline unsigned int countThreadWindows()
+{
+    unsigned int count = 0;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND, LPARAM counter) -> BOOL {
+            ++*reinterpret_cast<unsigned int*>(counter);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+struct ProcessLevels
+{
+    DWORD handles = 0;
+    std::uint64_t privateBytes = 0;
+    DWORD gdiObjects = 0;
+    DWORD userObjects = 0;
+    // Top-level windows of the calling thread, hidden context windows included:
+    // the USER leak that Wine's counters cannot show.
+    unsigned int threadWindows = 0;
+
+    static ProcessLevels read()
+    {
+        ProcessLevels levels;
+        HANDLE process = GetCurrentProcess();
+        if (!GetProcessHandleCount(process, &levels.handles) || levels.handles == 0)
+            levels.handles = countHandlesInSystemTable();
+        PROCESS_MEMORY_COUNTERS_EX memory = {};
+        memory.cb = sizeof(memory);
+        if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
+                                 sizeof(memory)))
+            levels.privateBytes = memory.PrivateUsage ? memory.PrivateUsage : memory.PagefileUsage;
+        levels.gdiObjects = GetGuiResources(process, GR_GDIOBJECTS);
+        levels.userObjects = GetGuiResources(process, GR_USEROBJECTS);
+        levels.threadWindows = countThreadWindows();
+        return levels;
+    }
+};
+
+// One line for the record of what a run measured.
+inline void printLevels(const char* what, const ProcessLevels& before, const ProcessLevels& after)
+{
+    std::printf("[levels] %s: handles %lu -> %lu, private KiB %llu -> %llu, GDI %lu -> %lu, USER %lu -> %lu, "
+                "thread windows %u -> %u\n",
+                what, static_cast<unsigned long>(before.handles), static_cast<unsigned long>(after.handles),
+                static_cast<unsigned long long>(before.privateBytes / 1024),
+                static_cast<unsigned long long>(after.privateBytes / 1024),
+                static_cast<unsigned long>(before.gdiObjects), static_cast<unsigned long>(after.gdiObjects),
+                static_cast<unsigned long>(before.userObjects), static_cast<unsigned long>(after.userObjects),
+                before.threadWindows, after.threadWindows);
+    std::fflush(stdout);
+}
+
+// A plain top-level window of the test's own class, to carry child panels.
+class HostWindow
+{
+public:
+    HostWindow()
+    {
+        WNDCLASSW windowClass = {};
+        windowClass.lpfnWndProc = DefWindowProcW;
+        windowClass.hInstance = GetModuleHandleW(nullptr);
+        windowClass.lpszClassName = L"HalvexStressHost";
+        RegisterClassW(&windowClass);
+        handle = CreateWindowExW(0, L"HalvexStressHost", L"host", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300,
+                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+
+    ~HostWindow()
+    {
+        DestroyWindow(handle);
+        UnregisterClassW(L"HalvexStressHost", GetModuleHandleW(nullptr));
+    }
+
+    HostWindow(const HostWindow&) = delete;
+    HostWindow& operator=(const HostWindow&) = delete;
+
+    HWND panel(int width, int height) const
+    {
+        return CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 10, 10, width, height, handle,
+                               nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+
+    HWND handle = nullptr;
+};
+
+// Removes what the thread's queue holds, so messages from one step do not
+// pile up into the next.
+inline void pumpMessages()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+} // namespace hxtest
