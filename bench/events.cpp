@@ -1,7 +1,6 @@
 // Cost of an event through one window: the queue alone, and the translation of
 // WM_MOUSEMOVE/WM_KEYDOWN sent with SendMessageW, against a bare SendMessageW to
 // a window whose procedure does nothing, measured alternately in the same run.
-#include <halvex/system/Clock.hpp>
 #include <halvex/system/String.hpp>
 #include <halvex/window/ContextSettings.hpp>
 #include <halvex/window/VideoMode.hpp>
@@ -50,9 +49,38 @@ void sendMessages(HWND target, int count)
     }
 }
 
-double nanosecondsPerEvent(const hx::Clock& clock)
+// The performance counter read directly: under Wine an hx::Clock reading costs
+// about 120 us (it pins the thread's affinity around the read), far too much
+// for timing batches of a few hundred microseconds.
+class Stopwatch
 {
-    return static_cast<double>(clock.getElapsedTime().asMicroseconds()) * 1000.0 / eventCount;
+public:
+    Stopwatch() { restart(); }
+    void restart() { QueryPerformanceCounter(&start); }
+    double nanoseconds() const
+    {
+        LARGE_INTEGER now;
+        LARGE_INTEGER frequency;
+        QueryPerformanceCounter(&now);
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(now.QuadPart - start.QuadPart) * 1e9 /
+               static_cast<double>(frequency.QuadPart);
+    }
+
+private:
+    LARGE_INTEGER start;
+};
+
+double nanosecondsPerEvent(const Stopwatch& clock)
+{
+    return clock.nanoseconds() / eventCount;
+}
+
+// A bare window that hands every message to the default procedure, as a
+// library window does with what it has translated.
+LRESULT CALLBACK defaultOnly(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(handle, message, wParam, lParam);
 }
 
 double median(std::vector<double> values)
@@ -72,6 +100,12 @@ int main()
     RegisterClassW(&bareClass);
     HWND bare = CreateWindowExW(0, L"BenchBare", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, NULL, NULL,
                                 GetModuleHandleW(NULL), NULL);
+    WNDCLASSW defaultClass = bareClass;
+    defaultClass.lpfnWndProc = defaultOnly;
+    defaultClass.lpszClassName = L"BenchDefault";
+    RegisterClassW(&defaultClass);
+    HWND withDefault = CreateWindowExW(0, L"BenchDefault", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, NULL,
+                                       NULL, GetModuleHandleW(NULL), NULL);
     BenchWindow window(hx::VideoMode(200, 150), "events", hx::Style::Default, hx::ContextSettings());
     if (!bare || !window.getSystemHandle())
     {
@@ -81,25 +115,36 @@ int main()
 
     hx::Event event{};
     event.type = hx::Event::MouseMoved;
-    std::vector<double> bareTimes, translateTimes, queueTimes, translateRatios, queueRatios;
+    std::vector<double> bareTimes, defaultTimes, translateTimes, queueTimes, pollTimes, translateRatios,
+        queueRatios;
     for (int r = 0; r < repetitions; ++r)
     {
-        hx::Clock clock;
+        Stopwatch clock;
         for (int done = 0; done < eventCount; done += batch)
             sendMessages(bare, batch);
         const double bareTime = nanosecondsPerEvent(clock);
 
         clock.restart();
+        for (int done = 0; done < eventCount; done += batch)
+            sendMessages(withDefault, batch);
+        defaultTimes.push_back(nanosecondsPerEvent(clock));
+
+        // Translation alone: the sends, each translated and queued by the
+        // window procedure. Draining the queue is not timed here, since a pop
+        // that finds the queue empty polls every input source (below).
         hx::Event taken;
+        double translating = 0;
         for (int done = 0; done < eventCount; done += batch)
         {
+            clock.restart();
             sendMessages(window.getSystemHandle(), batch);
-            while (window.popEvent(taken, false))
-            {
-            }
+            translating += clock.nanoseconds();
+            for (int i = 0; i < batch; ++i)
+                window.popEvent(taken, false);
         }
-        const double translateTime = nanosecondsPerEvent(clock);
+        const double translateTime = translating / eventCount;
 
+        // The queue alone: as many pops as pushes, so no pop polls.
         clock.restart();
         for (int done = 0; done < eventCount; done += batch)
         {
@@ -108,11 +153,17 @@ int main()
                 event.mouseMove.x = i;
                 window.pushEvent(event);
             }
-            while (window.popEvent(taken, false))
-            {
-            }
+            for (int i = 0; i < batch; ++i)
+                window.popEvent(taken, false);
         }
         const double queueTime = nanosecondsPerEvent(clock);
+
+        // One pop on an empty queue: a poll of the joysticks, the sensors and
+        // the window's messages.
+        clock.restart();
+        for (int i = 0; i < 100; ++i)
+            window.popEvent(taken, false);
+        pollTimes.push_back(clock.nanoseconds() / 100.0 / 1000.0);
 
         std::printf("repetition %d: bare SendMessageW %.1f ns, translated %.1f ns, queue push+pop %.1f ns\n",
                     r, bareTime, translateTime, queueTime);
@@ -124,10 +175,17 @@ int main()
     }
 
     DestroyWindow(bare);
+    DestroyWindow(withDefault);
     UnregisterClassW(L"BenchBare", GetModuleHandleW(NULL));
+    UnregisterClassW(L"BenchDefault", GetModuleHandleW(NULL));
 
     std::printf("median per event: bare %.1f ns, translated %.1f ns, queue %.1f ns\n", median(bareTimes),
                 median(translateTimes), median(queueTimes));
+    std::printf("bare SendMessageW to a window that calls DefWindowProcW: %.1f ns (%.3f x bare)\n",
+                median(defaultTimes), median(defaultTimes) / median(bareTimes));
+    std::printf("an empty poll (joysticks, sensors, messages): %.1f us\n", median(pollTimes));
+    std::printf("translated / window that calls DefWindowProcW: %.3f\n",
+                median(translateTimes) / median(defaultTimes));
     std::printf("queue push+pop / bare SendMessageW: %.3f\n", median(queueRatios));
     std::printf("translated / bare SendMessageW (target <= 1.5): %.3f\n", median(translateRatios));
     return 0;

@@ -592,15 +592,22 @@ void WindowImplWin32::processEvent(UINT message, WPARAM wParam, LPARAM lParam)
         GetClientRect(handle, &area);
 
         // Keep the motion coming while a button that went down here is held.
+        // NOTE: whether we hold the capture is followed through
+        // WM_CAPTURECHANGED rather than asked of GetCapture on every move,
+        // which costs a server round trip under Wine.
         const WPARAM anyButton = MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_XBUTTON1 | MK_XBUTTON2;
         if (wParam & anyButton)
         {
-            if (GetCapture() != handle)
+            if (!capturing)
+            {
                 SetCapture(handle);
+                capturing = true;
+            }
         }
-        else if (GetCapture() == handle)
+        else if (capturing)
         {
             ReleaseCapture();
+            capturing = false;
         }
 
         // The right and bottom edges count as inside.
@@ -629,6 +636,11 @@ void WindowImplWin32::processEvent(UINT message, WPARAM wParam, LPARAM lParam)
         pushEvent(event);
         break;
     }
+
+    case WM_CAPTURECHANGED:
+        // lParam is the window that now has the capture, if any.
+        capturing = reinterpret_cast<HWND>(lParam) == handle;
+        break;
 
     case WM_MOUSELEAVE:
         if (mouseInside)
