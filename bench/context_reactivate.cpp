@@ -1,5 +1,7 @@
 // Activating the context that is already active, against bare wglMakeCurrent
 // switches between two windows: the library must not call WGL at all here.
+#include "BenchSupport.hpp"
+
 #include <halvex/system/Clock.hpp>
 #include <halvex/window/Window.hpp>
 
@@ -16,12 +18,6 @@ namespace
 
 const int calls = 100000;
 const int repetitions = 7;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 
@@ -60,6 +56,6 @@ int main()
         ratios.push_back(ratio);
     }
 
-    std::printf("%.4f\n", median(ratios));
+    std::printf("%.4f\n", bench::median(ratios));
     return 0;
 }

@@ -1,5 +1,7 @@
 // Switching the current context between two windows through the library,
 // against the bare wglMakeCurrent calls that do the same switches.
+#include "BenchSupport.hpp"
+
 #include <halvex/system/Clock.hpp>
 #include <halvex/window/Window.hpp>
 
@@ -26,12 +28,6 @@ struct Target
 Target currentTarget()
 {
     return {wglGetCurrentDC(), wglGetCurrentContext()};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -72,6 +68,6 @@ int main()
         ratios.push_back(library / reference);
     }
 
-    std::printf("%.3f\n", median(ratios));
+    std::printf("%.3f\n", bench::median(ratios));
     return 0;
 }

@@ -5,6 +5,8 @@
 // corners transformed on the processor, glDrawArrays, SwapBuffers. The two
 // alternate in every repetition; the last line is the median ratio of frame
 // times library / reference.
+#include "BenchSupport.hpp"
+
 #include <halvex/graphics/Image.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/graphics/Sprite.hpp>
@@ -26,12 +28,6 @@ namespace
 const int frames = 1500;
 const int repetitions = 7;
 const float side = 256;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void pump()
 {
@@ -219,7 +215,7 @@ int main()
                 r, library, 1e6 / library, reference, 1e6 / reference, library / reference);
             ratios.push_back(library / reference);
         }
-        std::printf("%.3f\n", median(ratios));
+        std::printf("%.3f\n", bench::median(ratios));
     }
 
     DestroyWindow(host);

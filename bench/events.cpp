@@ -1,6 +1,8 @@
 // Cost of an event through one window: the queue alone, and the translation of
 // WM_MOUSEMOVE/WM_KEYDOWN sent with SendMessageW, against a bare SendMessageW to
 // a window whose procedure does nothing, measured alternately in the same run.
+#include "BenchSupport.hpp"
+
 #include <halvex/system/String.hpp>
 #include <halvex/window/ContextSettings.hpp>
 #include <halvex/window/VideoMode.hpp>
@@ -81,12 +83,6 @@ double nanosecondsPerEvent(const Stopwatch& clock)
 LRESULT CALLBACK defaultOnly(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return DefWindowProcW(handle, message, wParam, lParam);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -179,14 +175,14 @@ int main()
     UnregisterClassW(L"BenchBare", GetModuleHandleW(NULL));
     UnregisterClassW(L"BenchDefault", GetModuleHandleW(NULL));
 
-    std::printf("median per event: bare %.1f ns, translated %.1f ns, queue %.1f ns\n", median(bareTimes),
-                median(translateTimes), median(queueTimes));
+    std::printf("median per event: bare %.1f ns, translated %.1f ns, queue %.1f ns\n",
+                bench::median(bareTimes), bench::median(translateTimes), bench::median(queueTimes));
     std::printf("bare SendMessageW to a window that calls DefWindowProcW: %.1f ns (%.3f x bare)\n",
-                median(defaultTimes), median(defaultTimes) / median(bareTimes));
-    std::printf("an empty poll (joysticks, sensors, messages): %.1f us\n", median(pollTimes));
+                bench::median(defaultTimes), bench::median(defaultTimes) / bench::median(bareTimes));
+    std::printf("an empty poll (joysticks, sensors, messages): %.1f us\n", bench::median(pollTimes));
     std::printf("translated / window that calls DefWindowProcW: %.3f\n",
-                median(translateTimes) / median(defaultTimes));
-    std::printf("queue push+pop / bare SendMessageW: %.3f\n", median(queueRatios));
-    std::printf("translated / bare SendMessageW (target <= 1.5): %.3f\n", median(translateRatios));
+                bench::median(translateTimes) / bench::median(defaultTimes));
+    std::printf("queue push+pop / bare SendMessageW: %.3f\n", bench::median(queueRatios));
+    std::printf("translated / bare SendMessageW (target <= 1.5): %.3f\n", bench::median(translateRatios));
     return 0;
 }

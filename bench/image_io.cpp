@@ -1,6 +1,8 @@
 // Loads and saves a 2048 x 2048 photo-like picture through hx::Image and
 // through the bare codec calls, alternating, and prints the median ratios.
 // Also measures, in a child process of its own, the peak memory of one load.
+#include "BenchSupport.hpp"
+
 #include <halvex/graphics/Image.hpp>
 
 #include <windows.h>
@@ -108,12 +110,6 @@ bool bareJpeg(const char* name, const std::uint8_t* rgba, unsigned int width, un
     return true;
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 struct Comparison
 {
     const char* name;
@@ -147,9 +143,9 @@ double compare(const Comparison& c)
         referenceTimes.push_back(referenceTime);
         ratios.push_back(libraryTime / referenceTime);
     }
-    const double ratio = median(ratios);
+    const double ratio = bench::median(ratios);
     std::printf("%-28s library %7.1f ms  reference %7.1f ms  ratio %.3f\n", c.name,
-                median(libraryTimes) * 1e3, median(referenceTimes) * 1e3, ratio);
+                bench::median(libraryTimes) * 1e3, bench::median(referenceTimes) * 1e3, ratio);
     return ratio;
 }
 

@@ -12,6 +12,8 @@
 //                 one joyGetPosEx and hand-written scaling of the same reading
 // No joystick exists on the machines that run this, so the reading pair reads a
 // scripted device through the driver table; both sides call the same function.
+#include "BenchSupport.hpp"
+
 #include <halvex/system/Err.hpp>
 #include <halvex/window/Joystick.hpp>
 
@@ -51,13 +53,6 @@ double timeOf(const std::function<double()>& work, int calls)
     for (int i = 0; i < calls; ++i)
         sink += work();
     return nowSeconds() - start;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 JOYCAPSW deviceCaps()
@@ -235,10 +230,10 @@ int main()
 
     for (const Pair& pair : pairs)
         std::printf("%s  library %8.3f us  reference %8.3f us  ratio %.3f\n", pair.name,
-                    median(pair.libraryTimes) * 1e6 / pair.calls,
-                    median(pair.referenceTimes) * 1e6 / pair.calls, median(pair.ratios));
+                    bench::median(pair.libraryTimes) * 1e6 / pair.calls,
+                    bench::median(pair.referenceTimes) * 1e6 / pair.calls, bench::median(pair.ratios));
     std::printf("(checksum %.1f)\n", sink);
     std::printf("median ratio library/reference (reading a connected joystick): %.3f\n",
-                median(pairs[1].ratios));
+                bench::median(pairs[1].ratios));
     return 0;
 }

@@ -8,6 +8,8 @@
 //
 // Lines: per N the median ratio of frame times library / reference; the last
 // line is the largest of those medians.
+#include "BenchSupport.hpp"
+
 #include <halvex/graphics/Image.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/graphics/Sprite.hpp>
@@ -54,12 +56,6 @@ namespace
 
 const unsigned int width = 640, height = 480;
 const int repetitions = 7;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // A sprite's transform as the reference uses it: the affine part of its matrix.
 struct Affine
@@ -212,7 +208,7 @@ int main()
                         count, r, library, 1e6 / library, reference, 1e6 / reference, library / reference);
             ratios.push_back(library / reference);
         }
-        const double ratio = median(ratios);
+        const double ratio = bench::median(ratios);
         std::printf("N %5d: median ratio %.3f\n", count, ratio);
         worst = std::max(worst, ratio);
     }

@@ -11,6 +11,8 @@
 // UTF-16-side pairs compare with the platform call that produces, or reads, the
 // same UTF-16 text. Every reference runs as callers use it: a size query, an
 // allocation and the conversion into an owned string, as the library does.
+#include "BenchSupport.hpp"
+
 #include <halvex/system/String.hpp>
 
 #include <windows.h>
@@ -52,13 +54,6 @@ double timeOf(const std::function<std::size_t()>& work)
     for (int i = 0; i < runsPerSample; ++i)
         sink += work();
     return nowSeconds() - start;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 Utf32 mixedText()
@@ -200,10 +195,10 @@ int main()
         for (std::size_t i = 0; i < pair.libraryTimes.size(); ++i)
             ratios.push_back(pair.libraryTimes[i] / pair.referenceTimes[i]);
         std::printf("%s  library %7.3f ms  reference %7.3f ms  ratio %.3f\n", pair.name,
-                    median(pair.libraryTimes) * 1000 / runsPerSample,
-                    median(pair.referenceTimes) * 1000 / runsPerSample, median(ratios));
+                    bench::median(pair.libraryTimes) * 1000 / runsPerSample,
+                    bench::median(pair.referenceTimes) * 1000 / runsPerSample, bench::median(ratios));
     }
     std::printf("(checksum %zu)\n", sink);
-    std::printf("median ratio library/reference (all four conversions): %.3f\n", median(totalRatios));
+    std::printf("median ratio library/reference (all four conversions): %.3f\n", bench::median(totalRatios));
     return 0;
 }

@@ -1,5 +1,7 @@
 // Uploading a 2048 x 2048 picture with Texture::loadFromImage, against the
 // bare glTexImage2D call with the same pixels into a reused texture name.
+#include "BenchSupport.hpp"
+
 #include "graphics/OpenGL.hpp"
 
 #include <halvex/graphics/Image.hpp>
@@ -17,12 +19,6 @@ namespace
 const unsigned int side = 2048;
 const int uploads = 20;
 const int repetitions = 9;
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 
@@ -83,6 +79,6 @@ int main()
     }
 
     glDeleteTextures(1, &reference);
-    std::printf("%.3f\n", median(ratios));
+    std::printf("%.3f\n", bench::median(ratios));
     return 0;
 }

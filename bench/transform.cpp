@@ -4,6 +4,8 @@
 // in every repetition. The last line is the worse of the two median ratios
 // library / reference.
 
+#include "BenchSupport.hpp"
+
 #include <halvex/graphics/Transform.hpp>
 #include <halvex/graphics/Transformable.hpp>
 #include <halvex/system/Clock.hpp>
@@ -62,12 +64,6 @@ inline Matrix3 referenceObjectMatrix(const hx::Vector2f& origin, const hx::Vecto
     const float sxc = scale.x * c, syc = scale.y * c, sxs = scale.x * s, sys = scale.y * s;
     return Matrix3{{sxc, sys, -origin.x * sxc - origin.y * sys + position.x, -sxs, syc,
                     origin.x * sxs - origin.y * syc + position.y, 0.f, 0.f, 1.f}};
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 } // namespace
@@ -163,8 +159,8 @@ int main()
         objectRatios.push_back(library / reference);
     }
 
-    const double pointRatio = median(pointRatios);
-    const double objectRatio = median(objectRatios);
+    const double pointRatio = bench::median(pointRatios);
+    const double objectRatio = bench::median(objectRatios);
     std::printf("transformPoint, %d points: median ratio %.3f\n", pointCount, pointRatio);
     std::printf("getTransform after a change, %d changes: median ratio %.3f\n", changeCount, objectRatio);
     std::printf("median ratio library/reference (worse of the two): %.3f\n",
