@@ -1,5 +1,7 @@
 #include "graphics/GLLoader.hpp"
 
+#include "window/ExtensionList.hpp"
+
 #include <halvex/window/Context.hpp>
 
 #include <cstdlib>
@@ -283,31 +285,7 @@ void setGlLoaderLookup(GlEntryPointLookup newLookup)
 
 void ProcExtsFromExtString(const char* extensions)
 {
-    if (!extensions)
-        return;
-
-    const char* current = extensions;
-    while (*current)
-    {
-        const char* end = std::strchr(current, ' ');
-        if (!end)
-            end = current + std::strlen(current);
-        const std::size_t length = static_cast<std::size_t>(end - current);
-
-        // Longer than any name we could know: the list is not trustworthy past here.
-        if (length > 255)
-            return;
-
-        char token[256];
-        std::memcpy(token, current, length);
-        token[length] = '\0';
-        if (length > 0)
-            LoadExtByName(token);
-
-        if (*end == '\0')
-            return;
-        current = end + 1;
-    }
+    forEachExtensionName(extensions, &LoadExtByName);
 }
 
 void setGlVersionCache(int majorVersion, int minorVersion)

@@ -184,7 +184,11 @@ bool Shader::loadFromStream(InputStream& vertexShaderStream, InputStream& fragme
     return compile(vertexShader.data(), fragmentShader.data());
 }
 
-void Shader::setParameter(const std::string& name, float x)
+// The pattern of every value setter: nothing without a program; else the
+// program is made current around the one uniform call, then the previous
+// program is put back.
+template <typename Apply>
+void Shader::setUniform(const std::string& name, Apply apply)
 {
     if (!program)
         return;
@@ -192,40 +196,27 @@ void Shader::setParameter(const std::string& name, float x)
     UniformBinder binder(program);
     const int location = getParamLocation(name);
     if (location != -1)
-        glUniform1fARB(location, x);
+        apply(location);
+}
+
+void Shader::setParameter(const std::string& name, float x)
+{
+    setUniform(name, [=](int location) { glUniform1fARB(location, x); });
 }
 
 void Shader::setParameter(const std::string& name, float x, float y)
 {
-    if (!program)
-        return;
-    ensureGlContext();
-    UniformBinder binder(program);
-    const int location = getParamLocation(name);
-    if (location != -1)
-        glUniform2fARB(location, x, y);
+    setUniform(name, [=](int location) { glUniform2fARB(location, x, y); });
 }
 
 void Shader::setParameter(const std::string& name, float x, float y, float z)
 {
-    if (!program)
-        return;
-    ensureGlContext();
-    UniformBinder binder(program);
-    const int location = getParamLocation(name);
-    if (location != -1)
-        glUniform3fARB(location, x, y, z);
+    setUniform(name, [=](int location) { glUniform3fARB(location, x, y, z); });
 }
 
 void Shader::setParameter(const std::string& name, float x, float y, float z, float w)
 {
-    if (!program)
-        return;
-    ensureGlContext();
-    UniformBinder binder(program);
-    const int location = getParamLocation(name);
-    if (location != -1)
-        glUniform4fARB(location, x, y, z, w);
+    setUniform(name, [=](int location) { glUniform4fARB(location, x, y, z, w); });
 }
 
 void Shader::setParameter(const std::string& name, const Vector2<float>& vector)
@@ -245,13 +236,8 @@ void Shader::setParameter(const std::string& name, const Color& color)
 
 void Shader::setParameter(const std::string& name, const Transform& transform)
 {
-    if (!program)
-        return;
-    ensureGlContext();
-    UniformBinder binder(program);
-    const int location = getParamLocation(name);
-    if (location != -1)
-        glUniformMatrix4fvARB(location, 1, GL_FALSE, transform.getMatrix());
+    setUniform(name,
+               [&](int location) { glUniformMatrix4fvARB(location, 1, GL_FALSE, transform.getMatrix()); });
 }
 
 void Shader::setParameter(const std::string& name, const Texture& texture)

@@ -2,6 +2,7 @@
 
 // Helpers shared by the joystick and sensor tests.
 
+#include "NullWindowImpl.hpp"
 #include "window/WindowImpl.hpp"
 
 #include <halvex/system/Err.hpp>
@@ -16,7 +17,7 @@ namespace inputtest
 
 // A platform window without a native window: its message source is a list of
 // events that the test queues, so the pollers can be watched through popEvent.
-class PollingWindow : public hx::priv::WindowImpl
+class PollingWindow : public hxtest::NullWindowImpl
 {
 public:
     // Delivered by the next message poll.
@@ -36,19 +37,6 @@ public:
             result.push_back(event);
         return result;
     }
-
-    hx::WindowHandle getSystemHandle() const override { return nullptr; }
-    hx::Vector2<int> getPosition() const override { return {}; }
-    void setPosition(const hx::Vector2<int>&) override {}
-    hx::Vector2<unsigned int> getSize() const override { return {}; }
-    void setSize(const hx::Vector2<unsigned int>&) override {}
-    void setTitle(const hx::String&) override {}
-    void setIcon(unsigned int, unsigned int, const unsigned char*) override {}
-    void setVisible(bool) override {}
-    void setMouseCursorVisible(bool) override {}
-    void setKeyRepeatEnabled(bool) override {}
-    void requestFocus() override {}
-    bool hasFocus() const override { return false; }
 
 protected:
     void processEvents() override

@@ -4,6 +4,7 @@
 #include <halvex/system/String.hpp>
 #include <halvex/window/ContextSettings.hpp>
 
+#include "NullWindowImpl.hpp"
 #include "window/WindowImpl.hpp"
 #include "window/win32/WindowImplWin32.hpp"
 
@@ -29,26 +30,13 @@ using Strings = std::vector<std::string>;
 
 // A platform window with no platform: it counts its polls and, from a chosen
 // poll on, answers one with an event.
-class CountingWindow : public hx::priv::WindowImpl
+class CountingWindow : public hxtest::NullWindowImpl
 {
 public:
     int polls = 0;
     int answerOnPoll = -1;
 
     using WindowImpl::pushEvent;
-
-    hx::WindowHandle getSystemHandle() const override { return nullptr; }
-    hx::Vector2<int> getPosition() const override { return {}; }
-    void setPosition(const hx::Vector2<int>&) override {}
-    hx::Vector2<unsigned int> getSize() const override { return {}; }
-    void setSize(const hx::Vector2<unsigned int>&) override {}
-    void setTitle(const hx::String&) override {}
-    void setIcon(unsigned int, unsigned int, const unsigned char*) override {}
-    void setVisible(bool) override {}
-    void setMouseCursorVisible(bool) override {}
-    void setKeyRepeatEnabled(bool) override {}
-    void requestFocus() override {}
-    bool hasFocus() const override { return false; }
 
 protected:
     void processEvents() override

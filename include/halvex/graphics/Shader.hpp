@@ -71,6 +71,8 @@ private:
     bool compile(const char* vertexShaderCode, const char* fragmentShaderCode);
     void bindTextures() const;
     int getParamLocation(const std::string& name);
+    template <typename Apply>
+    void setUniform(const std::string& name, Apply apply);
 
     unsigned int program;
     int currentTextureLocation;

@@ -1,5 +1,7 @@
 #include "window/win32/WglExtensions.hpp"
 
+#include "window/ExtensionList.hpp"
+
 #include <halvex/window/Context.hpp>
 
 #include <cstring>
@@ -74,41 +76,17 @@ void clearFlags()
 void hxwgl_LoadFromString(const char* extensions)
 {
     clearFlags();
-    if (!extensions)
-        return;
-
-    const char* position = extensions;
-    while (*position != '\0')
-    {
-        const char* end = std::strchr(position, ' ');
-        if (!end)
-            end = position + std::strlen(position);
-
-        const std::size_t length = static_cast<std::size_t>(end - position);
-        // No real extension name comes near this; a longer token means the
-        // string is not what it should be, so nothing after it is trusted.
-        if (length > 255)
-            break;
-
-        char token[256];
-        std::memcpy(token, position, length);
-        token[length] = '\0';
-
-        if (length > 0)
+    hx::priv::forEachExtensionName(extensions, [](const char* name) {
+        for (const ExtensionEntry& entry : ExtensionMap)
         {
-            for (const ExtensionEntry& entry : ExtensionMap)
+            if (std::strcmp(name, entry.name) == 0)
             {
-                if (std::strcmp(token, entry.name) == 0)
-                {
-                    const int missing = entry.loader ? entry.loader() : 0;
-                    *entry.flag = 1 + missing;
-                    break;
-                }
+                const int missing = entry.loader ? entry.loader() : 0;
+                *entry.flag = 1 + missing;
+                break;
             }
         }
-
-        position = (*end == ' ') ? end + 1 : end;
-    }
+    });
 }
 
 int hxwgl_LoadFunctions(HDC dc)
