@@ -8,6 +8,7 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 // The codecs are third-party C; their warnings are not ours to fix.
@@ -24,6 +25,12 @@
 #pragma GCC diagnostic ignored "-Wdouble-promotion"
 #pragma GCC diagnostic ignored "-Wshadow"
 #endif
+// NOTE: this stb_image decodes a truncated PNM without noticing the missing
+// bytes, leaving whatever its allocation held in the picture. Zeroed
+// allocations make such a picture black instead of leaking heap contents.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
+#define STBI_FREE(pointer) std::free(pointer)
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -68,6 +75,148 @@ const char* takeDecoded(stbi_uc* decoded, int width, int height, std::vector<std
     stbi_image_free(decoded);
     return nullptr;
 }
+
+// NOTE: the stb_image that Debian ships (2.27) builds a JPEG Huffman table
+// without checking that its 16 code counts add up to at most 256, and writes
+// the excess past the table, inside its decoder state. This walks the marker
+// segments the way the decoder does and refuses such a table before decoding.
+class JpegTableCheck
+{
+public:
+    // Feeds the next bytes of the file; returns false once the answer is known.
+    bool feed(const std::uint8_t* data, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count && seen < 2; ++i)
+            head[seen++] = data[i];
+        for (std::size_t i = 0; i < count && state != State::Done; ++i)
+            step(data[i]);
+        return state != State::Done || seen < 2;
+    }
+
+    bool rejected() const { return bad; }
+
+    // Binary PNM, whose 16-bit variant the decoder converts to four channels
+    // with its 8-bit routine and then reads twice the bytes it allocated.
+    bool isBinaryPnm() const { return seen == 2 && head[0] == 'P' && (head[1] == '5' || head[1] == '6'); }
+
+private:
+    enum class State
+    {
+        Signature,
+        SignatureFill,
+        Scan,
+        MarkerFill,
+        Length1,
+        Length2,
+        Skip,
+        TableClass,
+        TableCounts,
+        TableValues,
+        Done
+    };
+
+    void step(std::uint8_t byte)
+    {
+        switch (state)
+        {
+        case State::Signature:
+            state = byte == 0xFF ? State::SignatureFill : State::Done; // not a JPEG
+            break;
+        case State::SignatureFill:
+            if (byte != 0xFF)
+                state = byte == 0xD8 ? State::Scan : State::Done;
+            break;
+        case State::Scan:
+            // Between segments and in entropy-coded data alike, only 0xFF matters.
+            if (byte == 0xFF)
+                state = State::MarkerFill;
+            break;
+        case State::MarkerFill:
+            if (byte == 0xFF)
+                break;
+            marker = byte;
+            if (byte == 0xD9)
+                state = State::Done; // end of image
+            else if (byte == 0x00 || byte == 0x01 || (byte >= 0xD0 && byte <= 0xD8))
+                state = State::Scan; // stuffed byte or a marker without a length
+            else
+                state = State::Length1;
+            break;
+        case State::Length1:
+            remaining = byte << 8;
+            state = State::Length2;
+            break;
+        case State::Length2:
+            remaining = (remaining | byte) - 2;
+            if (remaining < 0)
+                state = State::Done; // the decoder fails on it
+            else if (remaining == 0)
+                state = State::Scan;
+            else
+                state = marker == 0xC4 ? State::TableClass : State::Skip;
+            break;
+        case State::Skip:
+            if (--remaining == 0)
+                state = State::Scan;
+            break;
+        case State::TableClass:
+            if ((byte >> 4) > 1 || (byte & 15) > 3)
+            {
+                state = State::Done; // the decoder refuses the table itself
+                break;
+            }
+            counted = 0;
+            codes = 0;
+            state = State::TableCounts;
+            break;
+        case State::TableCounts:
+            codes += byte;
+            if (++counted < 16)
+                break;
+            if (codes > 256)
+            {
+                bad = true;
+                state = State::Done;
+                break;
+            }
+            // Like the decoder, the values are read even past the segment's end.
+            remaining -= 17 + codes;
+            values = codes;
+            if (values == 0)
+                endTable();
+            else
+                state = State::TableValues;
+            break;
+        case State::TableValues:
+            if (--values == 0)
+                endTable();
+            break;
+        case State::Done:
+            break;
+        }
+    }
+
+    void endTable()
+    {
+        if (remaining > 0)
+            state = State::TableClass;
+        else
+            state = remaining == 0 ? State::Scan : State::Done;
+    }
+
+    State state = State::Signature;
+    std::uint8_t marker = 0;
+    int remaining = 0;
+    int counted = 0;
+    int codes = 0;
+    int values = 0;
+    bool bad = false;
+    std::uint8_t head[2] = {0, 0};
+    std::size_t seen = 0;
+};
+
+const char* const badJpegTable = "Corrupt JPEG (a Huffman table with more than 256 codes)";
+const char* const wideNetpbm = "16-bit PNM is not supported";
 
 int streamRead(void* user, char* data, int count)
 {
@@ -184,12 +333,29 @@ bool ImageLoader::loadImageFromFile(const std::string& filename, std::vector<std
     const char* reason = "Unable to open file";
     if (std::FILE* file = std::fopen(filename.c_str(), "rb"))
     {
-        int width = 0;
-        int height = 0;
-        int channels = 0;
-        stbi_uc* decoded = stbi_load_from_file(file, &width, &height, &channels, STBI_rgb_alpha);
+        JpegTableCheck check;
+        std::uint8_t chunk[4096];
+        std::size_t got = 0;
+        while ((got = std::fread(chunk, 1, sizeof(chunk), file)) > 0 && check.feed(chunk, got))
+            continue;
+        std::rewind(file);
+        if (check.rejected())
+        {
+            reason = badJpegTable;
+        }
+        else if (check.isBinaryPnm() && stbi_is_16_bit_from_file(file))
+        {
+            reason = wideNetpbm;
+        }
+        else
+        {
+            int width = 0;
+            int height = 0;
+            int channels = 0;
+            stbi_uc* decoded = stbi_load_from_file(file, &width, &height, &channels, STBI_rgb_alpha);
+            reason = takeDecoded(decoded, width, height, pixels, size);
+        }
         std::fclose(file);
-        reason = takeDecoded(decoded, width, height, pixels, size);
         if (!reason)
             return true;
     }
@@ -211,7 +377,15 @@ bool ImageLoader::loadImageFromMemory(const void* data, std::uint64_t dataSize,
     // The decoder counts bytes in a signed 32-bit int; a larger count would be
     // silently cut, and might even decode a prefix as if it were the image.
     const char* reason = "Data too large (more than 2147483647 bytes)";
-    if (dataSize <= static_cast<std::uint64_t>(INT_MAX))
+    JpegTableCheck check;
+    if (dataSize <= static_cast<std::uint64_t>(INT_MAX) &&
+        (check.feed(static_cast<const std::uint8_t*>(data), static_cast<std::size_t>(dataSize)),
+         check.rejected()))
+        reason = badJpegTable;
+    else if (dataSize <= static_cast<std::uint64_t>(INT_MAX) && check.isBinaryPnm() &&
+             stbi_is_16_bit_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(dataSize)))
+        reason = wideNetpbm;
+    else if (dataSize <= static_cast<std::uint64_t>(INT_MAX))
     {
         int width = 0;
         int height = 0;
@@ -230,12 +404,40 @@ bool ImageLoader::loadImageFromMemory(const void* data, std::uint64_t dataSize,
 bool ImageLoader::loadImageFromStream(InputStream& stream, std::vector<std::uint8_t>& pixels, Vector2u& size)
 {
     pixels.clear();
+
+    // The table check reads what the decoder will, through the same callbacks,
+    // and no more than the decoder's int can count.
+    stream.seek(0);
+    JpegTableCheck check;
+    char chunk[4096];
+    std::int64_t scanned = 0;
+    while (scanned < INT_MAX && !streamEof(&stream))
+    {
+        const int got = streamRead(&stream, chunk, static_cast<int>(sizeof(chunk)));
+        scanned += got;
+        if (got <= 0 ||
+            !check.feed(reinterpret_cast<const std::uint8_t*>(chunk), static_cast<std::size_t>(got)))
+            break;
+    }
     stream.seek(0);
 
     stbi_io_callbacks callbacks;
     callbacks.read = &streamRead;
     callbacks.skip = &streamSkip;
     callbacks.eof = &streamEof;
+
+    const char* refused = check.rejected() ? badJpegTable : nullptr;
+    if (!refused && check.isBinaryPnm())
+    {
+        if (stbi_is_16_bit_from_callbacks(&callbacks, &stream))
+            refused = wideNetpbm;
+        stream.seek(0);
+    }
+    if (refused)
+    {
+        err() << "Failed to load image from stream. Reason: " << refused << std::endl;
+        return false;
+    }
 
     int width = 0;
     int height = 0;
