@@ -34,11 +34,12 @@ rm -rf "$native/corpus"
 "$native/make-fuzz-seeds" "$native/corpus" >/dev/null
 status=0
 for binary in "$native"/fuzz-*; do
+  [ -f "$binary" ] && [ -x "$binary" ] || continue
   target=${binary##*/fuzz-}
-  work=$native/fuzz-work/$target
+  work=$native/fuzzing/work/$target
   regressions=$here/tests/fuzz/regressions/$target
-  mkdir -p "$work" "$native/fuzz-artifacts/$target" "$regressions"
-  log=$native/fuzz-$target.log
+  mkdir -p "$work" "$native/fuzzing/artifacts/$target" "$regressions"
+  log=$native/fuzzing/$target.log
   say "fuzzing $target for ${seconds}s (seeds: $(ls "$native/corpus/$target" | wc -l), regressions: $(ls "$regressions" | wc -l))"
   # The kept inputs first, one by one, so that a regression names its file.
   for input in "$regressions"/*; do
@@ -47,13 +48,13 @@ for binary in "$native"/fuzz-*; do
   done
   # Then the timed run; the working corpus grows in the build tree only.
   if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="$native/fuzz-artifacts/$target/" "$work" "$native/corpus/$target" "$regressions" \
+    -artifact_prefix="$native/fuzzing/artifacts/$target/" "$work" "$native/corpus/$target" "$regressions" \
     >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
     say "$target: $runs runs, working corpus $(ls "$work" | wc -l) inputs, no finding"
   else
     grep -E 'ERROR|runtime error|check failed|SUMMARY|Test unit written' "$log" | head -20
-    say "$target FAILED: the input is in $native/fuzz-artifacts/$target/"
+    say "$target FAILED: the input is in $native/fuzzing/artifacts/$target/"
     status=1
   fi
 done

@@ -349,6 +349,11 @@ TEST_F(ImageFiles, BadInputFailsWithTheReason)
         {"truncated jpg", jpg.substr(0, 300), nullptr},
         {"random", randomBytes, nullptr},
         {"huge png header", huge, "too large"},
+        // A Huffman table of 16 x 255 codes, which the decoder would write past its 256 entries.
+        {"jpeg huffman table", std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\xFF'),
+         "Corrupt JPEG (a Huffman table with more than 256 codes)"},
+        {"16-bit ppm", std::string("P6\n1 1\n65535\n") + std::string(6, '\x7F'),
+         "16-bit PNM is not supported"},
     };
     for (const Case& c : cases)
     {
