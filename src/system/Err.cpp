@@ -54,6 +54,9 @@ private:
         if (count == 0)
             return;
         std::fwrite(pbase(), 1, static_cast<std::size_t>(count), stderr);
+        // NOTE: the C runtime gives stderr a 4 KiB buffer when it is not a console
+        // (a pipe or a file), which would hold lines back until exit or a crash.
+        std::fflush(stderr);
         setp(pbase(), epptr());
     }
 

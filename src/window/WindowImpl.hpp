@@ -60,6 +60,7 @@ protected:
     virtual void processEvents() = 0;
 
 private:
+    // Joystick and sensor polling arrive later; until then there is nothing to poll.
     void processJoystickEvents();
     void processSensorEvents();
 

@@ -19,6 +19,8 @@ HWND findButton(HWND host)
 TEST(DemoHost, WindowLayout)
 {
     DemoProcess demo(L"layout");
+    demo.copyResource(L"image1.jpg");
+    demo.copyResource(L"image2.jpg");
     ASSERT_TRUE(demo.start());
     HWND host = demo.waitForHostWindow(startTimeout);
     ASSERT_NE(host, nullptr);
@@ -52,6 +54,8 @@ TEST(DemoHost, WindowLayout)
 TEST(DemoHost, QuitButtonEndsWithZero)
 {
     DemoProcess demo(L"quit");
+    demo.copyResource(L"image1.jpg");
+    demo.copyResource(L"image2.jpg");
     ASSERT_TRUE(demo.start());
     HWND host = demo.waitForHostWindow(startTimeout);
     ASSERT_NE(host, nullptr);
@@ -68,6 +72,8 @@ TEST(DemoHost, QuitButtonEndsWithZero)
 TEST(DemoHost, CloseMessageEndsWithZero)
 {
     DemoProcess demo(L"close");
+    demo.copyResource(L"image1.jpg");
+    demo.copyResource(L"image2.jpg");
     ASSERT_TRUE(demo.start());
     HWND host = demo.waitForHostWindow(startTimeout);
     ASSERT_NE(host, nullptr);
@@ -79,6 +85,8 @@ TEST(DemoHost, CloseMessageEndsWithZero)
 TEST(DemoHost, OtherCommandsDoNotEndIt)
 {
     DemoProcess demo(L"command");
+    demo.copyResource(L"image1.jpg");
+    demo.copyResource(L"image2.jpg");
     ASSERT_TRUE(demo.start());
     HWND host = demo.waitForHostWindow(startTimeout);
     ASSERT_NE(host, nullptr);
@@ -97,6 +105,35 @@ TEST(DemoHost, OtherCommandsDoNotEndIt)
 
     PostMessageW(findButton(host), BM_CLICK, 0, 0);
     EXPECT_EQ(demo.waitForExit(exitTimeout), 0);
+}
+
+TEST(DemoHost, MissingPicturesEndWithOne)
+{
+    struct Case
+    {
+        const wchar_t* name;
+        const wchar_t* present;
+        const wchar_t* expectedMessage;
+        const wchar_t* unexpectedMessage;
+    };
+    // With both missing, only the first picture's line appears: the second is
+    // never opened once the first has failed.
+    const Case cases[] = {
+        {L"none", nullptr, L"Failed to load image \"resources/image1.jpg\"", L"image2.jpg"},
+        {L"first", L"image2.jpg", L"Failed to load image \"resources/image1.jpg\"", L"image2.jpg"},
+        {L"second", L"image1.jpg", L"Failed to load image \"resources/image2.jpg\"", L"image1.jpg"},
+    };
+    for (const Case& c : cases)
+    {
+        DemoProcess demo(std::wstring(L"missing-") + c.name);
+        if (c.present)
+            demo.copyResource(c.present);
+        ASSERT_TRUE(demo.start());
+        EXPECT_EQ(demo.waitForExit(startTimeout), 1) << c.name;
+        const std::wstring& error = demo.getStandardError();
+        EXPECT_NE(error.find(c.expectedMessage), std::wstring::npos) << c.name;
+        EXPECT_EQ(error.find(c.unexpectedMessage), std::wstring::npos) << c.name;
+    }
 }
 
 } // namespace

@@ -1,0 +1,88 @@
+// Uploading a 2048 x 2048 picture with Texture::loadFromImage, against the
+// bare glTexImage2D call with the same pixels into a reused texture name.
+#include "graphics/OpenGL.hpp"
+
+#include <halvex/graphics/Image.hpp>
+#include <halvex/graphics/Texture.hpp>
+#include <halvex/system/Clock.hpp>
+#include <halvex/window/Context.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+const unsigned int side = 2048;
+const int uploads = 20;
+const int repetitions = 9;
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+} // namespace
+
+int main()
+{
+    hx::Context context;
+
+    // Varied pixels, so that no layer can take a shortcut for uniform data.
+    hx::Image image;
+    image.create(side, side);
+    for (unsigned int y = 0; y < side; ++y)
+        for (unsigned int x = 0; x < side; ++x)
+            image.setPixel(x, y,
+                           hx::Color(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y),
+                                     static_cast<std::uint8_t>(x ^ y), 255));
+    const std::uint8_t* pixels = image.getPixelsPtr();
+
+    hx::Texture texture;
+    GLuint reference = 0;
+    glGenTextures(1, &reference);
+
+    // One untimed round each: the first allocation of the storage is not what
+    // is measured.
+    if (!texture.loadFromImage(image))
+        return 1;
+    glBindTexture(GL_TEXTURE_2D, reference);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    glFinish();
+
+    std::vector<double> ratios;
+    for (int r = 0; r < repetitions; ++r)
+    {
+        // Interleaved one by one, so a slow moment of the machine hits both
+        // sides; glFinish after each upload, since the driver may defer the copy.
+        double library = 0;
+        double bare = 0;
+        hx::Clock clock;
+        for (int i = 0; i < uploads; ++i)
+        {
+            clock.restart();
+            texture.loadFromImage(image);
+            glFinish();
+            library += static_cast<double>(clock.restart().asMicroseconds());
+
+            glBindTexture(GL_TEXTURE_2D, reference);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glFinish();
+            bare += static_cast<double>(clock.restart().asMicroseconds());
+        }
+
+        std::printf("repetition %d: loadFromImage %.0f us, glTexImage2D %.0f us, ratio %.3f\n", r, library,
+                    bare, library / bare);
+        ratios.push_back(library / bare);
+    }
+
+    glDeleteTextures(1, &reference);
+    std::printf("%.3f\n", median(ratios));
+    return 0;
+}

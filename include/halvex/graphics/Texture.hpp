@@ -1,0 +1,89 @@
+#pragma once
+
+#include <halvex/graphics/Rect.hpp>
+#include <halvex/system/Vector2.hpp>
+#include <halvex/window/GlResource.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace hx
+{
+
+class Image;
+class InputStream;
+class RenderTarget;
+class Window;
+
+// An image in OpenGL memory. Without non-power-of-two support the storage is
+// rounded up to powers of two and bind() corrects the coordinates.
+class Texture : GlResource
+{
+public:
+    enum CoordinateType
+    {
+        Normalized, // coordinates in 0..1
+        Pixels      // coordinates in texels
+    };
+
+    Texture();
+    // A new texture with the same visible pixels, never flipped.
+    Texture(const Texture& copy);
+    ~Texture();
+    Texture& operator=(const Texture& right);
+
+    // Storage of the given size with undefined contents.
+    bool create(unsigned int width, unsigned int height);
+
+    // An empty area (width or height 0) means the whole image; an area reaching
+    // past the image is clamped to it.
+    bool loadFromFile(const std::string& filename, const IntRect& area = IntRect());
+    bool loadFromMemory(const void* data, std::uint64_t size, const IntRect& area = IntRect());
+    bool loadFromStream(InputStream& stream, const IntRect& area = IntRect());
+    bool loadFromImage(const Image& image, const IntRect& area = IntRect());
+
+    Vector2u getSize() const;
+
+    // The pixels, top row first.
+    Image copyToImage() const;
+
+    // The caller keeps the updated region within the texture; RGBA pixels,
+    // rows top first.
+    void update(const std::uint8_t* pixels);
+    void update(const std::uint8_t* pixels, unsigned int width, unsigned int height, unsigned int x,
+                unsigned int y);
+    void update(const Image& image);
+    void update(const Image& image, unsigned int x, unsigned int y);
+    // Copies the window's framebuffer; the window's context stays active.
+    void update(const Window& window);
+    void update(const Window& window, unsigned int x, unsigned int y);
+
+    void setSmooth(bool smooth);
+    bool isSmooth() const;
+    void setRepeated(bool repeated);
+    bool isRepeated() const;
+
+    unsigned int getNativeHandle() const;
+
+    // Binds the texture (null unbinds) and loads the texture matrix that maps
+    // the given coordinates onto its storage.
+    static void bind(const Texture* texture, CoordinateType coordinateType = Normalized);
+
+    static unsigned int getMaximumSize();
+
+private:
+    friend class RenderTarget;
+
+    static unsigned int getValidSize(unsigned int size);
+
+    Vector2u size;
+    Vector2u actualSize;
+    unsigned int textureId;
+    bool smooth;
+    bool repeated;
+    bool pixelsFlipped;
+    // Identity of the contents, so a render target can skip re-binding.
+    std::uint64_t cacheId;
+};
+
+} // namespace hx

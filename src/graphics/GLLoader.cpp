@@ -1,0 +1,396 @@
+#include "graphics/GLLoader.hpp"
+
+#include <halvex/window/Context.hpp>
+
+#include <cstdlib>
+#include <cstring>
+
+extern "C" {
+int hxogl_ext_SGIS_texture_edge_clamp = 0;
+int hxogl_ext_EXT_blend_minmax = 0;
+int hxogl_ext_EXT_blend_subtract = 0;
+int hxogl_ext_ARB_multitexture = 0;
+int hxogl_ext_EXT_blend_func_separate = 0;
+int hxogl_ext_ARB_shading_language_100 = 0;
+int hxogl_ext_ARB_shader_objects = 0;
+int hxogl_ext_ARB_vertex_shader = 0;
+int hxogl_ext_ARB_fragment_shader = 0;
+int hxogl_ext_ARB_texture_non_power_of_two = 0;
+int hxogl_ext_EXT_blend_equation_separate = 0;
+int hxogl_ext_EXT_framebuffer_object = 0;
+
+PFNGLBLENDEQUATIONEXTPROC hx_ptrc_glBlendEquationEXT = nullptr;
+PFNGLACTIVETEXTUREARBPROC hx_ptrc_glActiveTextureARB = nullptr;
+PFNGLCLIENTACTIVETEXTUREARBPROC hx_ptrc_glClientActiveTextureARB = nullptr;
+PFNGLBLENDFUNCSEPARATEEXTPROC hx_ptrc_glBlendFuncSeparateEXT = nullptr;
+PFNGLATTACHOBJECTARBPROC hx_ptrc_glAttachObjectARB = nullptr;
+PFNGLCOMPILESHADERARBPROC hx_ptrc_glCompileShaderARB = nullptr;
+PFNGLCREATEPROGRAMOBJECTARBPROC hx_ptrc_glCreateProgramObjectARB = nullptr;
+PFNGLCREATESHADEROBJECTARBPROC hx_ptrc_glCreateShaderObjectARB = nullptr;
+PFNGLDELETEOBJECTARBPROC hx_ptrc_glDeleteObjectARB = nullptr;
+PFNGLDETACHOBJECTARBPROC hx_ptrc_glDetachObjectARB = nullptr;
+PFNGLGETACTIVEUNIFORMARBPROC hx_ptrc_glGetActiveUniformARB = nullptr;
+PFNGLGETATTACHEDOBJECTSARBPROC hx_ptrc_glGetAttachedObjectsARB = nullptr;
+PFNGLGETHANDLEARBPROC hx_ptrc_glGetHandleARB = nullptr;
+PFNGLGETINFOLOGARBPROC hx_ptrc_glGetInfoLogARB = nullptr;
+PFNGLGETOBJECTPARAMETERFVARBPROC hx_ptrc_glGetObjectParameterfvARB = nullptr;
+PFNGLGETOBJECTPARAMETERIVARBPROC hx_ptrc_glGetObjectParameterivARB = nullptr;
+PFNGLGETSHADERSOURCEARBPROC hx_ptrc_glGetShaderSourceARB = nullptr;
+PFNGLGETUNIFORMLOCATIONARBPROC hx_ptrc_glGetUniformLocationARB = nullptr;
+PFNGLGETUNIFORMFVARBPROC hx_ptrc_glGetUniformfvARB = nullptr;
+PFNGLGETUNIFORMIVARBPROC hx_ptrc_glGetUniformivARB = nullptr;
+PFNGLLINKPROGRAMARBPROC hx_ptrc_glLinkProgramARB = nullptr;
+PFNGLSHADERSOURCEARBPROC hx_ptrc_glShaderSourceARB = nullptr;
+PFNGLUNIFORM1FARBPROC hx_ptrc_glUniform1fARB = nullptr;
+PFNGLUNIFORM1FVARBPROC hx_ptrc_glUniform1fvARB = nullptr;
+PFNGLUNIFORM1IARBPROC hx_ptrc_glUniform1iARB = nullptr;
+PFNGLUNIFORM1IVARBPROC hx_ptrc_glUniform1ivARB = nullptr;
+PFNGLUNIFORM2FARBPROC hx_ptrc_glUniform2fARB = nullptr;
+PFNGLUNIFORM2FVARBPROC hx_ptrc_glUniform2fvARB = nullptr;
+PFNGLUNIFORM2IARBPROC hx_ptrc_glUniform2iARB = nullptr;
+PFNGLUNIFORM2IVARBPROC hx_ptrc_glUniform2ivARB = nullptr;
+PFNGLUNIFORM3FARBPROC hx_ptrc_glUniform3fARB = nullptr;
+PFNGLUNIFORM3FVARBPROC hx_ptrc_glUniform3fvARB = nullptr;
+PFNGLUNIFORM3IARBPROC hx_ptrc_glUniform3iARB = nullptr;
+PFNGLUNIFORM3IVARBPROC hx_ptrc_glUniform3ivARB = nullptr;
+PFNGLUNIFORM4FARBPROC hx_ptrc_glUniform4fARB = nullptr;
+PFNGLUNIFORM4FVARBPROC hx_ptrc_glUniform4fvARB = nullptr;
+PFNGLUNIFORM4IARBPROC hx_ptrc_glUniform4iARB = nullptr;
+PFNGLUNIFORM4IVARBPROC hx_ptrc_glUniform4ivARB = nullptr;
+PFNGLUNIFORMMATRIX2FVARBPROC hx_ptrc_glUniformMatrix2fvARB = nullptr;
+PFNGLUNIFORMMATRIX3FVARBPROC hx_ptrc_glUniformMatrix3fvARB = nullptr;
+PFNGLUNIFORMMATRIX4FVARBPROC hx_ptrc_glUniformMatrix4fvARB = nullptr;
+PFNGLUSEPROGRAMOBJECTARBPROC hx_ptrc_glUseProgramObjectARB = nullptr;
+PFNGLVALIDATEPROGRAMARBPROC hx_ptrc_glValidateProgramARB = nullptr;
+PFNGLBINDATTRIBLOCATIONARBPROC hx_ptrc_glBindAttribLocationARB = nullptr;
+PFNGLGETACTIVEATTRIBARBPROC hx_ptrc_glGetActiveAttribARB = nullptr;
+PFNGLGETATTRIBLOCATIONARBPROC hx_ptrc_glGetAttribLocationARB = nullptr;
+PFNGLBLENDEQUATIONSEPARATEEXTPROC hx_ptrc_glBlendEquationSeparateEXT = nullptr;
+PFNGLBINDFRAMEBUFFEREXTPROC hx_ptrc_glBindFramebufferEXT = nullptr;
+PFNGLBINDRENDERBUFFEREXTPROC hx_ptrc_glBindRenderbufferEXT = nullptr;
+PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC hx_ptrc_glCheckFramebufferStatusEXT = nullptr;
+PFNGLDELETEFRAMEBUFFERSEXTPROC hx_ptrc_glDeleteFramebuffersEXT = nullptr;
+PFNGLDELETERENDERBUFFERSEXTPROC hx_ptrc_glDeleteRenderbuffersEXT = nullptr;
+PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC hx_ptrc_glFramebufferRenderbufferEXT = nullptr;
+PFNGLFRAMEBUFFERTEXTURE1DEXTPROC hx_ptrc_glFramebufferTexture1DEXT = nullptr;
+PFNGLFRAMEBUFFERTEXTURE2DEXTPROC hx_ptrc_glFramebufferTexture2DEXT = nullptr;
+PFNGLFRAMEBUFFERTEXTURE3DEXTPROC hx_ptrc_glFramebufferTexture3DEXT = nullptr;
+PFNGLGENFRAMEBUFFERSEXTPROC hx_ptrc_glGenFramebuffersEXT = nullptr;
+PFNGLGENRENDERBUFFERSEXTPROC hx_ptrc_glGenRenderbuffersEXT = nullptr;
+PFNGLGENERATEMIPMAPEXTPROC hx_ptrc_glGenerateMipmapEXT = nullptr;
+PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVEXTPROC hx_ptrc_glGetFramebufferAttachmentParameterivEXT = nullptr;
+PFNGLGETRENDERBUFFERPARAMETERIVEXTPROC hx_ptrc_glGetRenderbufferParameterivEXT = nullptr;
+PFNGLISFRAMEBUFFEREXTPROC hx_ptrc_glIsFramebufferEXT = nullptr;
+PFNGLISRENDERBUFFEREXTPROC hx_ptrc_glIsRenderbufferEXT = nullptr;
+PFNGLRENDERBUFFERSTORAGEEXTPROC hx_ptrc_glRenderbufferStorageEXT = nullptr;
+}
+
+namespace
+{
+
+hx::priv::GlEntryPoint defaultLookup(const char* name)
+{
+    return reinterpret_cast<hx::priv::GlEntryPoint>(hx::Context::getFunction(name));
+}
+
+hx::priv::GlEntryPointLookup lookup = &defaultLookup;
+
+// Stores the entry point in its pointer and counts it when it is missing.
+template <typename Pointer>
+int load(Pointer& pointer, const char* name)
+{
+    pointer = reinterpret_cast<Pointer>(lookup(name));
+    return pointer ? 0 : 1;
+}
+
+int Load_EXT_blend_minmax()
+{
+    int missing = 0;
+    missing += load(hx_ptrc_glBlendEquationEXT, "glBlendEquationEXT");
+    return missing;
+}
+
+int Load_ARB_multitexture()
+{
+    int missing = 0;
+    missing += load(hx_ptrc_glActiveTextureARB, "glActiveTextureARB");
+    missing += load(hx_ptrc_glClientActiveTextureARB, "glClientActiveTextureARB");
+    return missing;
+}
+
+int Load_EXT_blend_func_separate()
+{
+    int missing = 0;
+    missing += load(hx_ptrc_glBlendFuncSeparateEXT, "glBlendFuncSeparateEXT");
+    return missing;
+}
+
+int Load_ARB_shader_objects()
+{
+    int missing = 0;
+    missing += load(hx_ptrc_glAttachObjectARB, "glAttachObjectARB");
+    missing += load(hx_ptrc_glCompileShaderARB, "glCompileShaderARB");
+    missing += load(hx_ptrc_glCreateProgramObjectARB, "glCreateProgramObjectARB");
+    missing += load(hx_ptrc_glCreateShaderObjectARB, "glCreateShaderObjectARB");
+    missing += load(hx_ptrc_glDeleteObjectARB, "glDeleteObjectARB");
+    missing += load(hx_ptrc_glDetachObjectARB, "glDetachObjectARB");
+    missing += load(hx_ptrc_glGetActiveUniformARB, "glGetActiveUniformARB");
+    missing += load(hx_ptrc_glGetAttachedObjectsARB, "glGetAttachedObjectsARB");
+    missing += load(hx_ptrc_glGetHandleARB, "glGetHandleARB");
+    missing += load(hx_ptrc_glGetInfoLogARB, "glGetInfoLogARB");
+    missing += load(hx_ptrc_glGetObjectParameterfvARB, "glGetObjectParameterfvARB");
+    missing += load(hx_ptrc_glGetObjectParameterivARB, "glGetObjectParameterivARB");
+    missing += load(hx_ptrc_glGetShaderSourceARB, "glGetShaderSourceARB");
+    missing += load(hx_ptrc_glGetUniformLocationARB, "glGetUniformLocationARB");
+    missing += load(hx_ptrc_glGetUniformfvARB, "glGetUniformfvARB");
+    missing += load(hx_ptrc_glGetUniformivARB, "glGetUniformivARB");
+    missing += load(hx_ptrc_glLinkProgramARB, "glLinkProgramARB");
+    missing += load(hx_ptrc_glShaderSourceARB, "glShaderSourceARB");
+    missing += load(hx_ptrc_glUniform1fARB, "glUniform1fARB");
+    missing += load(hx_ptrc_glUniform1fvARB, "glUniform1fvARB");
+    missing += load(hx_ptrc_glUniform1iARB, "glUniform1iARB");
+    missing += load(hx_ptrc_glUniform1ivARB, "glUniform1ivARB");
+    missing += load(hx_ptrc_glUniform2fARB, "glUniform2fARB");
+    missing += load(hx_ptrc_glUniform2fvARB, "glUniform2fvARB");
+    missing += load(hx_ptrc_glUniform2iARB, "glUniform2iARB");
+    missing += load(hx_ptrc_glUniform2ivARB, "glUniform2ivARB");
+    missing += load(hx_ptrc_glUniform3fARB, "glUniform3fARB");
+    missing += load(hx_ptrc_glUniform3fvARB, "glUniform3fvARB");
+    missing += load(hx_ptrc_glUniform3iARB, "glUniform3iARB");
+    missing += load(hx_ptrc_glUniform3ivARB, "glUniform3ivARB");
+    missing += load(hx_ptrc_glUniform4fARB, "glUniform4fARB");
+    missing += load(hx_ptrc_glUniform4fvARB, "glUniform4fvARB");
+    missing += load(hx_ptrc_glUniform4iARB, "glUniform4iARB");
+    missing += load(hx_ptrc_glUniform4ivARB, "glUniform4ivARB");
+    missing += load(hx_ptrc_glUniformMatrix2fvARB, "glUniformMatrix2fvARB");
+    missing += load(hx_ptrc_glUniformMatrix3fvARB, "glUniformMatrix3fvARB");
+    missing += load(hx_ptrc_glUniformMatrix4fvARB, "glUniformMatrix4fvARB");
+    missing += load(hx_ptrc_glUseProgramObjectARB, "glUseProgramObjectARB");
+    missing += load(hx_ptrc_glValidateProgramARB, "glValidateProgramARB");
+    return missing;
+}
+
+int Load_ARB_vertex_shader()
+{
+    int missing = 0;
+    missing += load(hx_ptrc_glBindAttribLocationARB, "glBindAttribLocationARB");
+    missing += load(hx_ptrc_glGetActiveAttribARB, "glGetActiveAttribARB");
+    missing += load(hx_ptrc_glGetAttribLocationARB, "glGetAttribLocationARB");
+    return missing;
+}
+
+int Load_EXT_blend_equation_separate()
+{
+    int missing = 0;
+    missing += load(hx_ptrc_glBlendEquationSeparateEXT, "glBlendEquationSeparateEXT");
+    return missing;
+}
+
+int Load_EXT_framebuffer_object()
+{
+    int missing = 0;
+    missing += load(hx_ptrc_glBindFramebufferEXT, "glBindFramebufferEXT");
+    missing += load(hx_ptrc_glBindRenderbufferEXT, "glBindRenderbufferEXT");
+    missing += load(hx_ptrc_glCheckFramebufferStatusEXT, "glCheckFramebufferStatusEXT");
+    missing += load(hx_ptrc_glDeleteFramebuffersEXT, "glDeleteFramebuffersEXT");
+    missing += load(hx_ptrc_glDeleteRenderbuffersEXT, "glDeleteRenderbuffersEXT");
+    missing += load(hx_ptrc_glFramebufferRenderbufferEXT, "glFramebufferRenderbufferEXT");
+    missing += load(hx_ptrc_glFramebufferTexture1DEXT, "glFramebufferTexture1DEXT");
+    missing += load(hx_ptrc_glFramebufferTexture2DEXT, "glFramebufferTexture2DEXT");
+    missing += load(hx_ptrc_glFramebufferTexture3DEXT, "glFramebufferTexture3DEXT");
+    missing += load(hx_ptrc_glGenFramebuffersEXT, "glGenFramebuffersEXT");
+    missing += load(hx_ptrc_glGenRenderbuffersEXT, "glGenRenderbuffersEXT");
+    missing += load(hx_ptrc_glGenerateMipmapEXT, "glGenerateMipmapEXT");
+    missing +=
+        load(hx_ptrc_glGetFramebufferAttachmentParameterivEXT, "glGetFramebufferAttachmentParameterivEXT");
+    missing += load(hx_ptrc_glGetRenderbufferParameterivEXT, "glGetRenderbufferParameterivEXT");
+    missing += load(hx_ptrc_glIsFramebufferEXT, "glIsFramebufferEXT");
+    missing += load(hx_ptrc_glIsRenderbufferEXT, "glIsRenderbufferEXT");
+    missing += load(hx_ptrc_glRenderbufferStorageEXT, "glRenderbufferStorageEXT");
+    return missing;
+}
+
+struct ExtensionEntry
+{
+    const char* name;
+    int* flag;
+    int (*loader)();
+};
+
+const ExtensionEntry ExtensionMap[] = {
+    {"GL_SGIS_texture_edge_clamp", &hxogl_ext_SGIS_texture_edge_clamp, nullptr},
+    {"GL_EXT_blend_minmax", &hxogl_ext_EXT_blend_minmax, &Load_EXT_blend_minmax},
+    {"GL_EXT_blend_subtract", &hxogl_ext_EXT_blend_subtract, nullptr},
+    {"GL_ARB_multitexture", &hxogl_ext_ARB_multitexture, &Load_ARB_multitexture},
+    {"GL_EXT_blend_func_separate", &hxogl_ext_EXT_blend_func_separate, &Load_EXT_blend_func_separate},
+    {"GL_ARB_shading_language_100", &hxogl_ext_ARB_shading_language_100, nullptr},
+    {"GL_ARB_shader_objects", &hxogl_ext_ARB_shader_objects, &Load_ARB_shader_objects},
+    {"GL_ARB_vertex_shader", &hxogl_ext_ARB_vertex_shader, &Load_ARB_vertex_shader},
+    {"GL_ARB_fragment_shader", &hxogl_ext_ARB_fragment_shader, nullptr},
+    {"GL_ARB_texture_non_power_of_two", &hxogl_ext_ARB_texture_non_power_of_two, nullptr},
+    {"GL_EXT_blend_equation_separate", &hxogl_ext_EXT_blend_equation_separate,
+     &Load_EXT_blend_equation_separate},
+    {"GL_EXT_framebuffer_object", &hxogl_ext_EXT_framebuffer_object, &Load_EXT_framebuffer_object},
+};
+
+int g_major_version = 0;
+int g_minor_version = 0;
+
+void ClearExtensionVars()
+{
+    for (const ExtensionEntry& entry : ExtensionMap)
+        *entry.flag = 0;
+}
+
+void LoadExtByName(const char* name)
+{
+    for (const ExtensionEntry& entry : ExtensionMap)
+    {
+        if (std::strcmp(entry.name, name) == 0)
+        {
+            const int missing = entry.loader ? entry.loader() : 0;
+            *entry.flag = 1 + missing;
+            return;
+        }
+    }
+}
+
+void GetGLVersion()
+{
+    glGetIntegerv(GL_MAJOR_VERSION, &g_major_version);
+    glGetIntegerv(GL_MINOR_VERSION, &g_minor_version);
+
+    // Contexts older than 3.0 do not know these queries; they report the
+    // version only as text.
+    if (glGetError() == GL_INVALID_ENUM)
+    {
+        g_major_version = 0;
+        g_minor_version = 0;
+        hx::priv::parseGlVersionString(reinterpret_cast<const char*>(glGetString(GL_VERSION)),
+                                       g_major_version, g_minor_version);
+    }
+}
+
+} // namespace
+
+namespace hx::priv
+{
+
+void setGlLoaderLookup(GlEntryPointLookup newLookup)
+{
+    lookup = newLookup ? newLookup : &defaultLookup;
+}
+
+void ProcExtsFromExtString(const char* extensions)
+{
+    if (!extensions)
+        return;
+
+    const char* current = extensions;
+    while (*current)
+    {
+        const char* end = std::strchr(current, ' ');
+        if (!end)
+            end = current + std::strlen(current);
+        const std::size_t length = static_cast<std::size_t>(end - current);
+
+        // Longer than any name we could know: the list is not trustworthy past here.
+        if (length > 255)
+            return;
+
+        char token[256];
+        std::memcpy(token, current, length);
+        token[length] = '\0';
+        if (length > 0)
+            LoadExtByName(token);
+
+        if (*end == '\0')
+            return;
+        current = end + 1;
+    }
+}
+
+void setGlVersionCache(int majorVersion, int minorVersion)
+{
+    g_major_version = majorVersion;
+    g_minor_version = minorVersion;
+}
+
+bool parseGlVersionString(const char* version, int& majorVersion, int& minorVersion)
+{
+    majorVersion = 0;
+    minorVersion = 0;
+    if (!version)
+        return false;
+    const char* dot = std::strchr(version, '.');
+    if (!dot)
+        return false;
+
+    majorVersion = std::atoi(version);
+
+    // The minor number is read from the text between the dot and the next
+    // space only ("2.1.2 vendor" gives 1).
+    const char* minorEnd = std::strchr(dot + 1, ' ');
+    const std::size_t length =
+        minorEnd ? static_cast<std::size_t>(minorEnd - (dot + 1)) : std::strlen(dot + 1);
+    char minor[16] = {};
+    std::memcpy(minor, dot + 1, length < sizeof(minor) - 1 ? length : sizeof(minor) - 1);
+    minorVersion = std::atoi(minor);
+    return true;
+}
+
+} // namespace hx::priv
+
+extern "C" {
+
+int hxogl_LoadFunctions(void)
+{
+    ClearExtensionVars();
+
+    if (g_major_version == 0)
+        GetGLVersion();
+
+    if (g_major_version < 3)
+    {
+        hx::priv::ProcExtsFromExtString(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)));
+        return 1;
+    }
+
+    // From 3.0 on the single extension string may be gone (core profiles);
+    // the names come one by one.
+    PFNGLGETSTRINGIPROC getStringi = nullptr;
+    if (load(getStringi, "glGetStringi") != 0)
+        return 1;
+
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLuint i = 0; i < static_cast<GLuint>(count); ++i)
+        hx::priv::ProcExtsFromExtString(reinterpret_cast<const char*>(getStringi(GL_EXTENSIONS, i)));
+
+    return 1;
+}
+
+int hxogl_GetMajorVersion(void)
+{
+    if (g_major_version == 0)
+        GetGLVersion();
+    return g_major_version;
+}
+
+int hxogl_GetMinorVersion(void)
+{
+    if (g_major_version == 0)
+        GetGLVersion();
+    return g_minor_version;
+}
+
+int hxogl_IsVersionGEQ(int majorVersion, int minorVersion)
+{
+    if (g_major_version == 0)
+        GetGLVersion();
+    if (g_major_version > majorVersion)
+        return 1;
+    return (g_major_version == majorVersion) && (g_minor_version >= minorVersion) ? 1 : 0;
+}
+
+} // extern "C"

@@ -1,0 +1,181 @@
+#pragma once
+
+// The OpenGL extensions the graphics module knows: one availability flag per
+// extension (0 absent, 1 complete, 1 + n with n entry points missing) and one
+// pointer per entry point, filled from the current context by hxogl_LoadFunctions.
+// Callers test the flag, never the pointer, and call the functions by their
+// OpenGL names, which the macros below route through the pointers.
+#include "graphics/OpenGL.hpp"
+
+extern "C" {
+extern int hxogl_ext_SGIS_texture_edge_clamp;
+extern int hxogl_ext_EXT_blend_minmax;
+extern int hxogl_ext_EXT_blend_subtract;
+extern int hxogl_ext_ARB_multitexture;
+extern int hxogl_ext_EXT_blend_func_separate;
+extern int hxogl_ext_ARB_shading_language_100;
+extern int hxogl_ext_ARB_shader_objects;
+extern int hxogl_ext_ARB_vertex_shader;
+extern int hxogl_ext_ARB_fragment_shader;
+extern int hxogl_ext_ARB_texture_non_power_of_two;
+extern int hxogl_ext_EXT_blend_equation_separate;
+extern int hxogl_ext_EXT_framebuffer_object;
+
+extern PFNGLBLENDEQUATIONEXTPROC hx_ptrc_glBlendEquationEXT;
+#define glBlendEquationEXT hx_ptrc_glBlendEquationEXT
+extern PFNGLACTIVETEXTUREARBPROC hx_ptrc_glActiveTextureARB;
+#define glActiveTextureARB hx_ptrc_glActiveTextureARB
+extern PFNGLCLIENTACTIVETEXTUREARBPROC hx_ptrc_glClientActiveTextureARB;
+#define glClientActiveTextureARB hx_ptrc_glClientActiveTextureARB
+extern PFNGLBLENDFUNCSEPARATEEXTPROC hx_ptrc_glBlendFuncSeparateEXT;
+#define glBlendFuncSeparateEXT hx_ptrc_glBlendFuncSeparateEXT
+extern PFNGLATTACHOBJECTARBPROC hx_ptrc_glAttachObjectARB;
+#define glAttachObjectARB hx_ptrc_glAttachObjectARB
+extern PFNGLCOMPILESHADERARBPROC hx_ptrc_glCompileShaderARB;
+#define glCompileShaderARB hx_ptrc_glCompileShaderARB
+extern PFNGLCREATEPROGRAMOBJECTARBPROC hx_ptrc_glCreateProgramObjectARB;
+#define glCreateProgramObjectARB hx_ptrc_glCreateProgramObjectARB
+extern PFNGLCREATESHADEROBJECTARBPROC hx_ptrc_glCreateShaderObjectARB;
+#define glCreateShaderObjectARB hx_ptrc_glCreateShaderObjectARB
+extern PFNGLDELETEOBJECTARBPROC hx_ptrc_glDeleteObjectARB;
+#define glDeleteObjectARB hx_ptrc_glDeleteObjectARB
+extern PFNGLDETACHOBJECTARBPROC hx_ptrc_glDetachObjectARB;
+#define glDetachObjectARB hx_ptrc_glDetachObjectARB
+extern PFNGLGETACTIVEUNIFORMARBPROC hx_ptrc_glGetActiveUniformARB;
+#define glGetActiveUniformARB hx_ptrc_glGetActiveUniformARB
+extern PFNGLGETATTACHEDOBJECTSARBPROC hx_ptrc_glGetAttachedObjectsARB;
+#define glGetAttachedObjectsARB hx_ptrc_glGetAttachedObjectsARB
+extern PFNGLGETHANDLEARBPROC hx_ptrc_glGetHandleARB;
+#define glGetHandleARB hx_ptrc_glGetHandleARB
+extern PFNGLGETINFOLOGARBPROC hx_ptrc_glGetInfoLogARB;
+#define glGetInfoLogARB hx_ptrc_glGetInfoLogARB
+extern PFNGLGETOBJECTPARAMETERFVARBPROC hx_ptrc_glGetObjectParameterfvARB;
+#define glGetObjectParameterfvARB hx_ptrc_glGetObjectParameterfvARB
+extern PFNGLGETOBJECTPARAMETERIVARBPROC hx_ptrc_glGetObjectParameterivARB;
+#define glGetObjectParameterivARB hx_ptrc_glGetObjectParameterivARB
+extern PFNGLGETSHADERSOURCEARBPROC hx_ptrc_glGetShaderSourceARB;
+#define glGetShaderSourceARB hx_ptrc_glGetShaderSourceARB
+extern PFNGLGETUNIFORMLOCATIONARBPROC hx_ptrc_glGetUniformLocationARB;
+#define glGetUniformLocationARB hx_ptrc_glGetUniformLocationARB
+extern PFNGLGETUNIFORMFVARBPROC hx_ptrc_glGetUniformfvARB;
+#define glGetUniformfvARB hx_ptrc_glGetUniformfvARB
+extern PFNGLGETUNIFORMIVARBPROC hx_ptrc_glGetUniformivARB;
+#define glGetUniformivARB hx_ptrc_glGetUniformivARB
+extern PFNGLLINKPROGRAMARBPROC hx_ptrc_glLinkProgramARB;
+#define glLinkProgramARB hx_ptrc_glLinkProgramARB
+extern PFNGLSHADERSOURCEARBPROC hx_ptrc_glShaderSourceARB;
+#define glShaderSourceARB hx_ptrc_glShaderSourceARB
+extern PFNGLUNIFORM1FARBPROC hx_ptrc_glUniform1fARB;
+#define glUniform1fARB hx_ptrc_glUniform1fARB
+extern PFNGLUNIFORM1FVARBPROC hx_ptrc_glUniform1fvARB;
+#define glUniform1fvARB hx_ptrc_glUniform1fvARB
+extern PFNGLUNIFORM1IARBPROC hx_ptrc_glUniform1iARB;
+#define glUniform1iARB hx_ptrc_glUniform1iARB
+extern PFNGLUNIFORM1IVARBPROC hx_ptrc_glUniform1ivARB;
+#define glUniform1ivARB hx_ptrc_glUniform1ivARB
+extern PFNGLUNIFORM2FARBPROC hx_ptrc_glUniform2fARB;
+#define glUniform2fARB hx_ptrc_glUniform2fARB
+extern PFNGLUNIFORM2FVARBPROC hx_ptrc_glUniform2fvARB;
+#define glUniform2fvARB hx_ptrc_glUniform2fvARB
+extern PFNGLUNIFORM2IARBPROC hx_ptrc_glUniform2iARB;
+#define glUniform2iARB hx_ptrc_glUniform2iARB
+extern PFNGLUNIFORM2IVARBPROC hx_ptrc_glUniform2ivARB;
+#define glUniform2ivARB hx_ptrc_glUniform2ivARB
+extern PFNGLUNIFORM3FARBPROC hx_ptrc_glUniform3fARB;
+#define glUniform3fARB hx_ptrc_glUniform3fARB
+extern PFNGLUNIFORM3FVARBPROC hx_ptrc_glUniform3fvARB;
+#define glUniform3fvARB hx_ptrc_glUniform3fvARB
+extern PFNGLUNIFORM3IARBPROC hx_ptrc_glUniform3iARB;
+#define glUniform3iARB hx_ptrc_glUniform3iARB
+extern PFNGLUNIFORM3IVARBPROC hx_ptrc_glUniform3ivARB;
+#define glUniform3ivARB hx_ptrc_glUniform3ivARB
+extern PFNGLUNIFORM4FARBPROC hx_ptrc_glUniform4fARB;
+#define glUniform4fARB hx_ptrc_glUniform4fARB
+extern PFNGLUNIFORM4FVARBPROC hx_ptrc_glUniform4fvARB;
+#define glUniform4fvARB hx_ptrc_glUniform4fvARB
+extern PFNGLUNIFORM4IARBPROC hx_ptrc_glUniform4iARB;
+#define glUniform4iARB hx_ptrc_glUniform4iARB
+extern PFNGLUNIFORM4IVARBPROC hx_ptrc_glUniform4ivARB;
+#define glUniform4ivARB hx_ptrc_glUniform4ivARB
+extern PFNGLUNIFORMMATRIX2FVARBPROC hx_ptrc_glUniformMatrix2fvARB;
+#define glUniformMatrix2fvARB hx_ptrc_glUniformMatrix2fvARB
+extern PFNGLUNIFORMMATRIX3FVARBPROC hx_ptrc_glUniformMatrix3fvARB;
+#define glUniformMatrix3fvARB hx_ptrc_glUniformMatrix3fvARB
+extern PFNGLUNIFORMMATRIX4FVARBPROC hx_ptrc_glUniformMatrix4fvARB;
+#define glUniformMatrix4fvARB hx_ptrc_glUniformMatrix4fvARB
+extern PFNGLUSEPROGRAMOBJECTARBPROC hx_ptrc_glUseProgramObjectARB;
+#define glUseProgramObjectARB hx_ptrc_glUseProgramObjectARB
+extern PFNGLVALIDATEPROGRAMARBPROC hx_ptrc_glValidateProgramARB;
+#define glValidateProgramARB hx_ptrc_glValidateProgramARB
+extern PFNGLBINDATTRIBLOCATIONARBPROC hx_ptrc_glBindAttribLocationARB;
+#define glBindAttribLocationARB hx_ptrc_glBindAttribLocationARB
+extern PFNGLGETACTIVEATTRIBARBPROC hx_ptrc_glGetActiveAttribARB;
+#define glGetActiveAttribARB hx_ptrc_glGetActiveAttribARB
+extern PFNGLGETATTRIBLOCATIONARBPROC hx_ptrc_glGetAttribLocationARB;
+#define glGetAttribLocationARB hx_ptrc_glGetAttribLocationARB
+extern PFNGLBLENDEQUATIONSEPARATEEXTPROC hx_ptrc_glBlendEquationSeparateEXT;
+#define glBlendEquationSeparateEXT hx_ptrc_glBlendEquationSeparateEXT
+extern PFNGLBINDFRAMEBUFFEREXTPROC hx_ptrc_glBindFramebufferEXT;
+#define glBindFramebufferEXT hx_ptrc_glBindFramebufferEXT
+extern PFNGLBINDRENDERBUFFEREXTPROC hx_ptrc_glBindRenderbufferEXT;
+#define glBindRenderbufferEXT hx_ptrc_glBindRenderbufferEXT
+extern PFNGLCHECKFRAMEBUFFERSTATUSEXTPROC hx_ptrc_glCheckFramebufferStatusEXT;
+#define glCheckFramebufferStatusEXT hx_ptrc_glCheckFramebufferStatusEXT
+extern PFNGLDELETEFRAMEBUFFERSEXTPROC hx_ptrc_glDeleteFramebuffersEXT;
+#define glDeleteFramebuffersEXT hx_ptrc_glDeleteFramebuffersEXT
+extern PFNGLDELETERENDERBUFFERSEXTPROC hx_ptrc_glDeleteRenderbuffersEXT;
+#define glDeleteRenderbuffersEXT hx_ptrc_glDeleteRenderbuffersEXT
+extern PFNGLFRAMEBUFFERRENDERBUFFEREXTPROC hx_ptrc_glFramebufferRenderbufferEXT;
+#define glFramebufferRenderbufferEXT hx_ptrc_glFramebufferRenderbufferEXT
+extern PFNGLFRAMEBUFFERTEXTURE1DEXTPROC hx_ptrc_glFramebufferTexture1DEXT;
+#define glFramebufferTexture1DEXT hx_ptrc_glFramebufferTexture1DEXT
+extern PFNGLFRAMEBUFFERTEXTURE2DEXTPROC hx_ptrc_glFramebufferTexture2DEXT;
+#define glFramebufferTexture2DEXT hx_ptrc_glFramebufferTexture2DEXT
+extern PFNGLFRAMEBUFFERTEXTURE3DEXTPROC hx_ptrc_glFramebufferTexture3DEXT;
+#define glFramebufferTexture3DEXT hx_ptrc_glFramebufferTexture3DEXT
+extern PFNGLGENFRAMEBUFFERSEXTPROC hx_ptrc_glGenFramebuffersEXT;
+#define glGenFramebuffersEXT hx_ptrc_glGenFramebuffersEXT
+extern PFNGLGENRENDERBUFFERSEXTPROC hx_ptrc_glGenRenderbuffersEXT;
+#define glGenRenderbuffersEXT hx_ptrc_glGenRenderbuffersEXT
+extern PFNGLGENERATEMIPMAPEXTPROC hx_ptrc_glGenerateMipmapEXT;
+#define glGenerateMipmapEXT hx_ptrc_glGenerateMipmapEXT
+extern PFNGLGETFRAMEBUFFERATTACHMENTPARAMETERIVEXTPROC hx_ptrc_glGetFramebufferAttachmentParameterivEXT;
+#define glGetFramebufferAttachmentParameterivEXT hx_ptrc_glGetFramebufferAttachmentParameterivEXT
+extern PFNGLGETRENDERBUFFERPARAMETERIVEXTPROC hx_ptrc_glGetRenderbufferParameterivEXT;
+#define glGetRenderbufferParameterivEXT hx_ptrc_glGetRenderbufferParameterivEXT
+extern PFNGLISFRAMEBUFFEREXTPROC hx_ptrc_glIsFramebufferEXT;
+#define glIsFramebufferEXT hx_ptrc_glIsFramebufferEXT
+extern PFNGLISRENDERBUFFEREXTPROC hx_ptrc_glIsRenderbufferEXT;
+#define glIsRenderbufferEXT hx_ptrc_glIsRenderbufferEXT
+extern PFNGLRENDERBUFFERSTORAGEEXTPROC hx_ptrc_glRenderbufferStorageEXT;
+#define glRenderbufferStorageEXT hx_ptrc_glRenderbufferStorageEXT
+
+// Resets the flags, makes sure the version is known and reads the current
+// context's extension list. Always returns 1.
+int hxogl_LoadFunctions(void);
+int hxogl_GetMajorVersion(void);
+int hxogl_GetMinorVersion(void);
+int hxogl_IsVersionGEQ(int majorVersion, int minorVersion);
+}
+
+namespace hx::priv
+{
+
+using GlEntryPoint = void (*)();
+using GlEntryPointLookup = GlEntryPoint (*)(const char* name);
+
+// Where the loaders look entry points up; null restores the default, the
+// current context's lookup. Tests put a lookup of their own in its place.
+void setGlLoaderLookup(GlEntryPointLookup lookup);
+
+// Marks the extensions named in one space-separated list, running their loaders.
+void ProcExtsFromExtString(const char* extensions);
+
+// Reads "major.minor..." as a pre-3.0 context reports it; false when the text
+// has no '.', leaving both values 0.
+bool parseGlVersionString(const char* version, int& majorVersion, int& minorVersion);
+
+// Presets the version cache, as if a context of that version had been queried.
+void setGlVersionCache(int majorVersion, int minorVersion);
+
+} // namespace hx::priv

@@ -1,0 +1,411 @@
+#include <halvex/graphics/Texture.hpp>
+
+#include "graphics/GLExtensions.hpp"
+#include "graphics/GLLoader.hpp"
+#include "graphics/TextureSaver.hpp"
+
+#include <halvex/graphics/Image.hpp>
+#include <halvex/system/Err.hpp>
+#include <halvex/system/Lock.hpp>
+#include <halvex/system/Mutex.hpp>
+#include <halvex/window/Context.hpp>
+#include <halvex/window/Window.hpp>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+namespace
+{
+
+hx::Mutex mutex;
+
+// Never 0, which render targets use for "no texture bound"; never reused.
+std::uint64_t getUniqueId()
+{
+    hx::Lock lock(mutex);
+    static std::uint64_t id = 1;
+    return id++;
+}
+
+void warnEdgeClampUnavailable()
+{
+    hx::err() << "OpenGL extension SGIS_texture_edge_clamp unavailable" << std::endl;
+    hx::err() << "Artifacts may occur along texture edges" << std::endl;
+    hx::err() << "Ensure that hardware acceleration is enabled if available" << std::endl;
+}
+
+GLint wrapMode(bool repeated)
+{
+    if (repeated)
+        return GL_REPEAT;
+    return hxogl_ext_SGIS_texture_edge_clamp ? GL_CLAMP_TO_EDGE : GL_CLAMP;
+}
+
+} // namespace
+
+namespace hx
+{
+
+Texture::Texture()
+    : size(0, 0), actualSize(0, 0), textureId(0), smooth(false), repeated(false), pixelsFlipped(false),
+      cacheId(getUniqueId())
+{
+}
+
+Texture::Texture(const Texture& copy)
+    : GlResource(), size(0, 0), actualSize(0, 0), textureId(0), smooth(copy.smooth), repeated(copy.repeated),
+      pixelsFlipped(false), cacheId(getUniqueId())
+{
+    if (copy.textureId)
+        loadFromImage(copy.copyToImage());
+}
+
+Texture::~Texture()
+{
+    if (textureId)
+    {
+        ensureGlContext();
+        GLuint name = textureId;
+        glDeleteTextures(1, &name);
+    }
+}
+
+Texture& Texture::operator=(const Texture& right)
+{
+    // The copy is made before anything changes, so self-assignment is safe.
+    Texture temporary(right);
+    std::swap(size, temporary.size);
+    std::swap(actualSize, temporary.actualSize);
+    std::swap(textureId, temporary.textureId);
+    std::swap(smooth, temporary.smooth);
+    std::swap(repeated, temporary.repeated);
+    std::swap(pixelsFlipped, temporary.pixelsFlipped);
+    cacheId = getUniqueId();
+    return *this;
+}
+
+bool Texture::create(unsigned int width, unsigned int height)
+{
+    if ((width == 0) || (height == 0))
+    {
+        err() << "Failed to create texture, invalid size (" << width << "x" << height << ")" << std::endl;
+        return false;
+    }
+
+    const Vector2u actual(getValidSize(width), getValidSize(height));
+    const unsigned int maxSize = getMaximumSize();
+    if ((actual.x > maxSize) || (actual.y > maxSize))
+    {
+        err() << "Failed to create texture, its internal size is too high "
+              << "(" << actual.x << "x" << actual.y << ", "
+              << "maximum is " << maxSize << "x" << maxSize << ")" << std::endl;
+        return false;
+    }
+
+    size = Vector2u(width, height);
+    actualSize = actual;
+    pixelsFlipped = false;
+
+    ensureGlContext();
+    if (!textureId)
+    {
+        GLuint name = 0;
+        glGenTextures(1, &name);
+        textureId = name;
+    }
+
+    priv::ensureExtensionsInit();
+    priv::TextureSaver saver;
+
+    static bool warned = false;
+    if (!repeated && !hxogl_ext_SGIS_texture_edge_clamp && !warned)
+    {
+        warnEdgeClampUnavailable();
+        warned = true;
+    }
+
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(actualSize.x),
+                 static_cast<GLsizei>(actualSize.y), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode(repeated));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode(repeated));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    cacheId = getUniqueId();
+    return true;
+}
+
+bool Texture::loadFromFile(const std::string& filename, const IntRect& area)
+{
+    Image image;
+    return image.loadFromFile(filename) && loadFromImage(image, area);
+}
+
+bool Texture::loadFromMemory(const void* data, std::uint64_t dataSize, const IntRect& area)
+{
+    Image image;
+    return image.loadFromMemory(data, dataSize) && loadFromImage(image, area);
+}
+
+bool Texture::loadFromStream(InputStream& stream, const IntRect& area)
+{
+    Image image;
+    return image.loadFromStream(stream) && loadFromImage(image, area);
+}
+
+bool Texture::loadFromImage(const Image& image, const IntRect& area)
+{
+    const int width = static_cast<int>(image.getSize().x);
+    const int height = static_cast<int>(image.getSize().y);
+
+    if ((area.width == 0) || (area.height == 0) ||
+        ((area.left <= 0) && (area.top <= 0) && (area.width >= width) && (area.height >= height)))
+    {
+        if (!create(image.getSize().x, image.getSize().y))
+            return false;
+        update(image);
+        glFlush();
+        return true;
+    }
+
+    // Clamp in 64 bits: an area near the integer limits must not overflow.
+    long long left = area.left < 0 ? 0 : area.left;
+    long long top = area.top < 0 ? 0 : area.top;
+    long long rectWidth = area.width;
+    long long rectHeight = area.height;
+    if (left + rectWidth > width)
+        rectWidth = width - left;
+    if (top + rectHeight > height)
+        rectHeight = height - top;
+
+    // An area wholly outside the image has no size left: create reports it.
+    if (!create(rectWidth > 0 ? static_cast<unsigned int>(rectWidth) : 0,
+                rectHeight > 0 ? static_cast<unsigned int>(rectHeight) : 0))
+        return false;
+
+    priv::TextureSaver saver;
+    const std::uint8_t* row = image.getPixelsPtr() + (left + top * width) * 4;
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    // The area's rows are not contiguous in the image: one upload per row.
+    for (long long i = 0; i < rectHeight; ++i)
+    {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(i), static_cast<GLsizei>(rectWidth), 1,
+                        GL_RGBA, GL_UNSIGNED_BYTE, row);
+        row += static_cast<std::size_t>(width) * 4;
+    }
+    glFlush();
+    return true;
+}
+
+Vector2u Texture::getSize() const
+{
+    return size;
+}
+
+Image Texture::copyToImage() const
+{
+    if (!textureId)
+        return Image();
+
+    ensureGlContext();
+    priv::TextureSaver saver;
+
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.x) * size.y * 4);
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    if ((size == actualSize) && !pixelsFlipped)
+    {
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    }
+    else
+    {
+        // Read the whole storage, then keep the visible part, top row first.
+        std::vector<std::uint8_t> storage(static_cast<std::size_t>(actualSize.x) * actualSize.y * 4);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, storage.data());
+
+        const std::size_t rowBytes = static_cast<std::size_t>(size.x) * 4;
+        const std::size_t storageRowBytes = static_cast<std::size_t>(actualSize.x) * 4;
+        for (unsigned int i = 0; i < size.y; ++i)
+        {
+            const unsigned int sourceRow = pixelsFlipped ? size.y - 1 - i : i;
+            std::memcpy(&pixels[i * rowBytes], &storage[sourceRow * storageRowBytes], rowBytes);
+        }
+    }
+
+    Image image;
+    image.create(size.x, size.y, pixels.data());
+    return image;
+}
+
+void Texture::update(const std::uint8_t* pixels)
+{
+    update(pixels, size.x, size.y, 0, 0);
+}
+
+void Texture::update(const std::uint8_t* pixels, unsigned int width, unsigned int height, unsigned int x,
+                     unsigned int y)
+{
+    if (!pixels || !textureId)
+        return;
+
+    ensureGlContext();
+    priv::TextureSaver saver;
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                    pixels);
+    pixelsFlipped = false;
+    cacheId = getUniqueId();
+}
+
+void Texture::update(const Image& image)
+{
+    update(image, 0, 0);
+}
+
+void Texture::update(const Image& image, unsigned int x, unsigned int y)
+{
+    update(image.getPixelsPtr(), image.getSize().x, image.getSize().y, x, y);
+}
+
+void Texture::update(const Window& window)
+{
+    update(window, 0, 0);
+}
+
+void Texture::update(const Window& window, unsigned int x, unsigned int y)
+{
+    if (!textureId || !window.setActive(true))
+        return;
+
+    priv::TextureSaver saver;
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    glCopyTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), 0, 0,
+                        static_cast<GLsizei>(window.getSize().x), static_cast<GLsizei>(window.getSize().y));
+    // Framebuffer rows run bottom-up.
+    pixelsFlipped = true;
+    cacheId = getUniqueId();
+}
+
+void Texture::setSmooth(bool newSmooth)
+{
+    if (newSmooth == smooth)
+        return;
+    smooth = newSmooth;
+    if (!textureId)
+        return;
+
+    ensureGlContext();
+    priv::TextureSaver saver;
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+}
+
+bool Texture::isSmooth() const
+{
+    return smooth;
+}
+
+void Texture::setRepeated(bool newRepeated)
+{
+    if (newRepeated == repeated)
+        return;
+    repeated = newRepeated;
+    if (!textureId)
+        return;
+
+    ensureGlContext();
+    priv::TextureSaver saver;
+
+    static bool warned = false;
+    if (!repeated && !hxogl_ext_SGIS_texture_edge_clamp && !warned)
+    {
+        warnEdgeClampUnavailable();
+        warned = true;
+    }
+
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode(repeated));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode(repeated));
+}
+
+bool Texture::isRepeated() const
+{
+    return repeated;
+}
+
+unsigned int Texture::getNativeHandle() const
+{
+    return textureId;
+}
+
+void Texture::bind(const Texture* texture, CoordinateType coordinateType)
+{
+    ensureGlContext();
+
+    if (!texture || !texture->textureId)
+    {
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glMatrixMode(GL_TEXTURE);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        return;
+    }
+
+    glBindTexture(GL_TEXTURE_2D, texture->textureId);
+    if ((coordinateType == Normalized) && !texture->pixelsFlipped)
+        return;
+
+    GLfloat matrix[16] = {1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 0.f, 1.f};
+    if (coordinateType == Pixels)
+    {
+        matrix[0] = 1.f / static_cast<float>(texture->actualSize.x);
+        matrix[5] = 1.f / static_cast<float>(texture->actualSize.y);
+    }
+    if (texture->pixelsFlipped)
+    {
+        matrix[5] = -matrix[5];
+        matrix[13] = static_cast<float>(texture->size.y) / static_cast<float>(texture->actualSize.y);
+    }
+
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixf(matrix);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+unsigned int Texture::getMaximumSize()
+{
+    Lock lock(mutex);
+
+    static bool checked = false;
+    static GLint maxSize = 0;
+    if (!checked)
+    {
+        // A context of our own, so the query works with none active.
+        Context context;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        checked = true;
+    }
+    return static_cast<unsigned int>(maxSize);
+}
+
+unsigned int Texture::getValidSize(unsigned int requested)
+{
+    ensureGlContext();
+    priv::ensureExtensionsInit();
+    if (hxogl_ext_ARB_texture_non_power_of_two)
+        return requested;
+
+    // No power of two above 2^31 fits in 32 bits: hand the size back unchanged
+    // and let the maximum-size check refuse it.
+    if (requested > 0x80000000u)
+        return requested;
+
+    unsigned int powerOfTwo = 1;
+    while (powerOfTwo < requested)
+        powerOfTwo <<= 1;
+    return powerOfTwo;
+}
+
+} // namespace hx

@@ -1,0 +1,25 @@
+#include <halvex/system/Mutex.hpp>
+
+#include "system/win32/MutexImpl.hpp"
+
+namespace hx
+{
+
+Mutex::Mutex() : impl(new priv::MutexImpl) {}
+
+Mutex::~Mutex()
+{
+    delete impl;
+}
+
+void Mutex::lock()
+{
+    impl->lock();
+}
+
+void Mutex::unlock()
+{
+    impl->unlock();
+}
+
+} // namespace hx

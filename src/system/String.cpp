@@ -1,0 +1,494 @@
+#include <halvex/system/String.hpp>
+
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <type_traits>
+
+namespace
+{
+
+// Lead-byte markers by sequence length; entries 1 to 4 are used.
+const unsigned char firstBytes[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+
+constexpr unsigned int replacementChar = 0xFFFD;
+
+bool isSurrogate(unsigned int c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// Bytes that c takes in UTF-8; 0 when it cannot be encoded.
+std::size_t utf8Length(unsigned int c)
+{
+    if (c < 0x80)
+        return 1;
+    if (c < 0x800)
+        return 2;
+    if (c < 0x10000)
+        return isSurrogate(c) ? 0 : 3;
+    return c <= 0x10FFFF ? 4 : 0;
+}
+
+std::size_t utf16Length(unsigned int c)
+{
+    if (c < 0x10000)
+        return isSurrogate(c) ? 0 : 1;
+    return c <= 0x10FFFF ? 2 : 0;
+}
+
+bool hasNonAscii(const unsigned char* bytes)
+{
+    std::uint64_t chunk;
+    std::memcpy(&chunk, bytes, sizeof chunk);
+    return (chunk & 0x8080808080808080ULL) != 0;
+}
+
+template <typename Unit>
+void assignUnits(std::basic_string<unsigned int>& codePoints, const Unit* units, std::size_t count)
+{
+    // One unit per code point; zero-extends, so wchar_t never sign-extends.
+    codePoints.resize(count);
+    unsigned int* out = &codePoints[0];
+    for (std::size_t i = 0; i < count; ++i)
+        out[i] = static_cast<std::make_unsigned_t<Unit>>(units[i]);
+}
+
+unsigned int decodeAnsi(char byte)
+{
+    wchar_t wide = 0;
+    // A byte the locale cannot convert on its own (a lead byte) leaves 0.
+    std::mbtowc(&wide, &byte, 1);
+    return static_cast<unsigned short>(wide);
+}
+
+} // namespace
+
+namespace hx
+{
+
+String::String(char ansiChar, const std::locale&) : codePoints(1, decodeAnsi(ansiChar)) {}
+
+String::String(wchar_t wideChar) : codePoints(1, static_cast<unsigned short>(wideChar)) {}
+
+String::String(unsigned int utf32Char) : codePoints(1, utf32Char) {}
+
+String::String(const char* ansiString, const std::locale&)
+{
+    if (!ansiString)
+        return;
+    const std::size_t length = std::strlen(ansiString);
+    codePoints.reserve(length);
+    for (std::size_t i = 0; i < length; ++i)
+        codePoints.push_back(decodeAnsi(ansiString[i]));
+}
+
+String::String(const std::string& ansiString, const std::locale&)
+{
+    codePoints.reserve(ansiString.size());
+    for (char byte : ansiString)
+        codePoints.push_back(decodeAnsi(byte));
+}
+
+String::String(const wchar_t* wideString)
+{
+    if (wideString)
+        assignUnits(codePoints, wideString, std::wcslen(wideString));
+}
+
+String::String(const std::wstring& wideString)
+{
+    assignUnits(codePoints, wideString.data(), wideString.size());
+}
+
+String::String(const unsigned int* utf32String)
+{
+    if (utf32String)
+        codePoints = utf32String;
+}
+
+String::String(const std::basic_string<unsigned int>& utf32String) : codePoints(utf32String) {}
+
+String String::fromUtf8(const unsigned char* begin, const unsigned char* end)
+{
+    String result;
+    if (!begin || !end || begin >= end)
+        return result;
+
+    // Well-formed text has one code point per byte that is not a continuation
+    // byte; sizing for that instead of for every byte keeps the output (and the
+    // pages it touches) small. Only stray continuation bytes can need more, and
+    // then the buffer grows once to a bound that cannot be exceeded.
+    std::size_t capacity = 0;
+    for (const unsigned char* q = begin; q < end; ++q)
+        capacity += (*q & 0xC0u) != 0x80u;
+    std::basic_string<unsigned int>& codePoints = result.codePoints;
+    codePoints.resize(capacity);
+    unsigned int* out = capacity ? &codePoints[0] : nullptr;
+    std::size_t count = 0;
+
+    const unsigned char* p = begin;
+    while (p < end)
+    {
+        while (end - p >= 8 && capacity - count >= 8 && !hasNonAscii(p))
+        {
+            for (int i = 0; i < 8; ++i)
+                out[count + i] = p[i];
+            count += 8;
+            p += 8;
+        }
+        if (p == end)
+            break;
+        if (count == capacity)
+        {
+            // Each remaining byte yields at most one code point.
+            capacity = count + static_cast<std::size_t>(end - p);
+            codePoints.resize(capacity);
+            out = &codePoints[0];
+        }
+
+        unsigned int c = *p++;
+        if (c < 0x80)
+        {
+            out[count++] = c;
+            continue;
+        }
+
+        // The lead byte fixes the length and the range of the second byte; the
+        // narrowed ranges exclude overlong forms, surrogates and values past U+10FFFF.
+        int continuations;
+        unsigned int low = 0x80;
+        unsigned int high = 0xBF;
+        if (c >= 0xC2 && c <= 0xDF)
+        {
+            continuations = 1;
+            c &= 0x1F;
+        }
+        else if (c >= 0xE0 && c <= 0xEF)
+        {
+            continuations = 2;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+            c &= 0x0F;
+        }
+        else if (c >= 0xF0 && c <= 0xF4)
+        {
+            continuations = 3;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+            c &= 0x07;
+        }
+        else
+        {
+            out[count++] = replacementChar;
+            continue;
+        }
+
+        if (p == end || *p < low || *p > high)
+        {
+            out[count++] = replacementChar;
+            continue;
+        }
+        c = (c << 6) | (*p++ & 0x3Fu);
+        bool complete = true;
+        for (int i = 1; i < continuations; ++i)
+        {
+            if (p == end || (*p & 0xC0u) != 0x80u)
+            {
+                // The offending byte is not consumed: it may start the next sequence.
+                complete = false;
+                break;
+            }
+            c = (c << 6) | (*p++ & 0x3Fu);
+        }
+        out[count++] = complete ? c : replacementChar;
+    }
+    codePoints.resize(count);
+    return result;
+}
+
+String String::fromUtf8(const char* begin, const char* end)
+{
+    return fromUtf8(reinterpret_cast<const unsigned char*>(begin),
+                    reinterpret_cast<const unsigned char*>(end));
+}
+
+String String::fromUtf16(const unsigned short* begin, const unsigned short* end)
+{
+    String result;
+    if (!begin || !end || begin >= end)
+        return result;
+
+    result.codePoints.resize(static_cast<std::size_t>(end - begin));
+    unsigned int* const first = &result.codePoints[0];
+    unsigned int* out = first;
+    const unsigned short* p = begin;
+    while (p < end)
+    {
+        const unsigned int unit = *p++;
+        if (!isSurrogate(unit))
+        {
+            *out++ = unit;
+        }
+        else if (unit <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
+        {
+            *out++ = 0x10000 + ((unit - 0xD800) << 10) + (*p++ - 0xDC00u);
+        }
+        else
+        {
+            // A lone surrogate; a high one followed by a non-low unit leaves that unit.
+            *out++ = replacementChar;
+        }
+    }
+    result.codePoints.resize(static_cast<std::size_t>(out - first));
+    return result;
+}
+
+std::string String::toAnsiString(const std::locale&) const
+{
+    std::string output;
+    output.reserve(codePoints.size() + 1);
+    for (unsigned int c : codePoints)
+    {
+        if (c > 0xFFFF)
+            continue;
+        // MB_LEN_MAX bounds MB_CUR_MAX in every locale, so wctomb cannot overrun.
+        char buffer[MB_LEN_MAX] = {};
+        const int written = std::wctomb(buffer, static_cast<wchar_t>(c));
+        if (written < 0)
+            continue;
+        // The whole character, so that double-byte code pages keep both bytes.
+        output.append(buffer, static_cast<std::size_t>(written < MB_LEN_MAX ? written : MB_LEN_MAX));
+    }
+    return output;
+}
+
+String::operator std::string() const
+{
+    return toAnsiString();
+}
+
+std::wstring String::toWideString() const
+{
+    std::wstring output(codePoints.size(), L'\0');
+    wchar_t* const first = &output[0];
+    wchar_t* out = first;
+    for (unsigned int c : codePoints)
+    {
+        if (c < 0x10000 && !isSurrogate(c))
+            *out++ = static_cast<wchar_t>(c);
+    }
+    output.resize(static_cast<std::size_t>(out - first));
+    return output;
+}
+
+String::operator std::wstring() const
+{
+    return toWideString();
+}
+
+std::basic_string<unsigned char> String::toUtf8() const
+{
+    // Sizing first lets the fill run on a raw pointer with no per-byte capacity check.
+    std::size_t length = 0;
+    for (unsigned int c : codePoints)
+        length += utf8Length(c);
+
+    std::basic_string<unsigned char> output(length, 0);
+    if (length == 0)
+        return output;
+    unsigned char* out = &output[0];
+    for (unsigned int c : codePoints)
+    {
+        if (c < 0x80)
+        {
+            *out++ = static_cast<unsigned char>(c);
+            continue;
+        }
+        const std::size_t n = utf8Length(c);
+        if (n == 0)
+            continue;
+        for (std::size_t i = n - 1; i > 0; --i)
+        {
+            out[i] = static_cast<unsigned char>((c & 0x3F) | 0x80);
+            c >>= 6;
+        }
+        out[0] = static_cast<unsigned char>(c | firstBytes[n]);
+        out += n;
+    }
+    return output;
+}
+
+std::basic_string<unsigned short> String::toUtf16() const
+{
+    std::size_t length = 0;
+    for (unsigned int c : codePoints)
+        length += utf16Length(c);
+
+    std::basic_string<unsigned short> output(length, 0);
+    if (length == 0)
+        return output;
+    unsigned short* out = &output[0];
+    for (unsigned int c : codePoints)
+    {
+        if (c < 0x10000)
+        {
+            if (!isSurrogate(c))
+                *out++ = static_cast<unsigned short>(c);
+        }
+        else if (c <= 0x10FFFF)
+        {
+            const unsigned int d = c - 0x10000;
+            *out++ = static_cast<unsigned short>((d >> 10) + 0xD800);
+            *out++ = static_cast<unsigned short>((d & 0x3FF) + 0xDC00);
+        }
+    }
+    return output;
+}
+
+std::basic_string<unsigned int> String::toUtf32() const
+{
+    return codePoints;
+}
+
+String& String::operator+=(const String& right)
+{
+    codePoints += right.codePoints;
+    return *this;
+}
+
+void String::clear()
+{
+    codePoints.clear();
+}
+
+std::size_t String::getSize() const
+{
+    return codePoints.size();
+}
+
+bool String::isEmpty() const
+{
+    return codePoints.empty();
+}
+
+void String::erase(std::size_t position, std::size_t count)
+{
+    codePoints.erase(position, count);
+}
+
+void String::insert(std::size_t position, const String& str)
+{
+    codePoints.insert(position, str.codePoints);
+}
+
+std::size_t String::find(const String& str, std::size_t start) const
+{
+    return codePoints.find(str.codePoints, start);
+}
+
+void String::replace(std::size_t position, std::size_t length, const String& replaceWith)
+{
+    codePoints.replace(position, length, replaceWith.codePoints);
+}
+
+void String::replace(const String& searchFor, const String& replaceWith)
+{
+    // An empty text occurs everywhere, even after each insertion: nothing sensible to do.
+    if (searchFor.isEmpty())
+        return;
+
+    // Building the result in one pass gives the same left-to-right, non-overlapping
+    // replacement as replacing in place, without moving the tail once per match.
+    const std::size_t step = searchFor.getSize();
+    std::size_t pos = codePoints.find(searchFor.codePoints);
+    if (pos == InvalidPos)
+        return;
+    std::basic_string<unsigned int> result;
+    result.reserve(codePoints.size());
+    std::size_t copied = 0;
+    while (pos != InvalidPos)
+    {
+        result.append(codePoints, copied, pos - copied);
+        result += replaceWith.codePoints;
+        copied = pos + step;
+        pos = codePoints.find(searchFor.codePoints, copied);
+    }
+    result.append(codePoints, copied, InvalidPos);
+    codePoints.swap(result);
+}
+
+String String::substring(std::size_t position, std::size_t length) const
+{
+    return String(codePoints.substr(position, length));
+}
+
+const unsigned int* String::getData() const
+{
+    return codePoints.c_str();
+}
+
+unsigned int* String::begin()
+{
+    return &codePoints[0];
+}
+
+const unsigned int* String::begin() const
+{
+    return codePoints.data();
+}
+
+unsigned int* String::end()
+{
+    return &codePoints[0] + codePoints.size();
+}
+
+const unsigned int* String::end() const
+{
+    return codePoints.data() + codePoints.size();
+}
+
+bool operator==(const String& left, const String& right)
+{
+    return left.codePoints == right.codePoints;
+}
+
+bool operator!=(const String& left, const String& right)
+{
+    return !(left == right);
+}
+
+bool operator<(const String& left, const String& right)
+{
+    return left.codePoints < right.codePoints;
+}
+
+bool operator>(const String& left, const String& right)
+{
+    return right < left;
+}
+
+bool operator<=(const String& left, const String& right)
+{
+    return !(right < left);
+}
+
+bool operator>=(const String& left, const String& right)
+{
+    return !(left < right);
+}
+
+String operator+(const String& left, const String& right)
+{
+    String result = left;
+    result += right;
+    return result;
+}
+
+} // namespace hx

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <halvex/system/NonCopyable.hpp>
+#include <halvex/window/Context.hpp>
+#include <halvex/window/ContextSettings.hpp>
+
+namespace hx::priv
+{
+
+class WindowImpl;
+
+// An OpenGL context, and the process-wide bookkeeping behind all of them: one
+// hidden shared context whose objects every other context shares, one hidden
+// internal context per thread that is current whenever no user context is, and
+// a per-thread record of the context made current here.
+class GlContext : NonCopyable
+{
+public:
+    // Called by the first and the last living GlResource.
+    static void globalInit();
+    static void globalCleanup();
+
+    // Makes the thread's internal context current if no context is.
+    static void ensureContext();
+
+    // A hidden 1x1 context with default settings; the caller owns it.
+    static GlContext* create();
+
+    // An off-screen context of the given size; the caller owns it.
+    static GlContext* create(const ContextSettings& settings, unsigned int width, unsigned int height);
+
+    // A context on the owner's window; the caller owns it.
+    static GlContext* create(const ContextSettings& settings, const WindowImpl* owner,
+                             unsigned int bitsPerPixel);
+
+    static GlFunctionPointer getFunction(const char* name);
+
+    // The context last made current on the calling thread by this class, or null.
+    static GlContext* getActiveContext();
+
+    // Number of context objects alive in the process; the bookkeeping's own
+    // contexts included.
+    static unsigned int getLiveCount();
+
+    virtual ~GlContext();
+
+    // What the context really has, read back after creation.
+    const ContextSettings& getSettings() const;
+
+    // Deactivating the current context makes the thread's internal context
+    // current instead. Returns whether the requested state now holds.
+    bool setActive(bool active);
+
+    // Presents the back buffer.
+    virtual void display() = 0;
+
+    virtual void setVerticalSyncEnabled(bool enabled) = 0;
+
+protected:
+    GlContext();
+
+    virtual bool makeCurrent() = 0;
+
+    // Activates the context and reads back its real version and profile.
+    void initialize();
+
+    // Warns when what was obtained falls short of what was requested.
+    void checkSettings(const ContextSettings& requested);
+
+    // Score of a candidate pixel format, lower is better: a missing bit always
+    // weighs more than any surplus, and software rendering more than anything.
+    static int evaluateFormat(unsigned int bitsPerPixel, const ContextSettings& settings, int colorBits,
+                              int depthBits, int stencilBits, int antialiasing, bool accelerated);
+
+    ContextSettings settings;
+
+private:
+    static GlContext* getInternalContext();
+};
+
+} // namespace hx::priv

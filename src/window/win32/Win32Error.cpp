@@ -1,0 +1,25 @@
+#include "window/win32/Win32Error.hpp"
+
+#include <windows.h>
+
+namespace hx::priv
+{
+
+String getErrorString(unsigned long errorCode)
+{
+    wchar_t buffer[512] = {};
+    // NOTE: without FORMAT_MESSAGE_IGNORE_INSERTS a text with %1-style inserts
+    // would be expanded from a null argument list.
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, NULL,
+                                        errorCode, 0, buffer, 512, NULL);
+
+    std::wstring text(buffer, length);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+
+    if (text.empty())
+        return String("Unknown error.");
+    return String(text);
+}
+
+} // namespace hx::priv

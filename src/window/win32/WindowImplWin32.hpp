@@ -1,0 +1,83 @@
+#pragma once
+
+#include "window/WindowImpl.hpp"
+
+#include <halvex/system/Vector2.hpp>
+#include <halvex/window/Keyboard.hpp>
+#include <halvex/window/VideoMode.hpp>
+
+#include <windows.h>
+
+#include <cstdint>
+
+namespace hx
+{
+
+class String;
+struct ContextSettings;
+
+namespace priv
+{
+
+// A native window, created with the library's own class or adopted from the
+// application by subclassing; its messages become events in the base's queue.
+class WindowImplWin32 : public WindowImpl
+{
+public:
+    // Adopts a window of the application; it stays the application's.
+    explicit WindowImplWin32(WindowHandle handle);
+
+    // When CreateWindowExW fails the object is still usable: its handle is null,
+    // every operation acts on nothing and no events arrive.
+    WindowImplWin32(VideoMode mode, const String& title, unsigned int style, const ContextSettings& settings);
+
+    ~WindowImplWin32() override;
+
+    WindowHandle getSystemHandle() const override;
+    Vector2<int> getPosition() const override;
+    void setPosition(const Vector2<int>& position) override;
+    Vector2<unsigned int> getSize() const override;
+    void setSize(const Vector2<unsigned int>& size) override;
+    void setTitle(const String& title) override;
+    void setIcon(unsigned int width, unsigned int height, const unsigned char* pixels) override;
+    void setVisible(bool visible) override;
+    void setMouseCursorVisible(bool visible) override;
+    void setKeyRepeatEnabled(bool enabled) override;
+    void requestFocus() override;
+    bool hasFocus() const override;
+
+protected:
+    // Pumps every pending message of the calling thread; nothing for an adopted
+    // window, whose messages the application pumps.
+    void processEvents() override;
+
+private:
+    static void registerWindowClass();
+    void switchToFullscreen(const VideoMode& mode);
+    void cleanup();
+    void setTracking(bool track);
+    void processEvent(UINT message, WPARAM wParam, LPARAM lParam);
+    void pushKeyEvent(Event::EventType type, WPARAM wParam, LPARAM lParam);
+    void pushResizedIfChanged();
+    static Keyboard::Key virtualKeyCodeToHX(WPARAM key, LPARAM flags);
+    static LRESULT CALLBACK globalOnEvent(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND handle;
+    // Non-zero exactly for an adopted window.
+    LONG_PTR previousProcedure;
+    HCURSOR cursor;
+    HICON icon;
+    bool keyRepeatEnabled;
+    Vector2<unsigned int> lastSize;
+    bool resizing;
+    std::uint16_t highSurrogate;
+    bool mouseInside;
+    // True for a window created here: destroyed and counted by this object.
+    // Adoption cannot be read from previousProcedure alone, which stays 0 when
+    // subclassing fails.
+    bool ownsHandle;
+};
+
+} // namespace priv
+
+} // namespace hx

@@ -1,0 +1,449 @@
+#include <halvex/system/String.hpp>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <clocale>
+#include <cstring>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace hx
+{
+
+// Readable failure messages: the code points in hexadecimal.
+void PrintTo(const String& text, std::ostream* os)
+{
+    *os << std::hex << '{';
+    for (unsigned int c : text)
+        *os << " 0x" << c;
+    *os << " }" << std::dec;
+}
+
+} // namespace hx
+
+namespace
+{
+
+using Bytes = std::basic_string<unsigned char>;
+using Units16 = std::basic_string<unsigned short>;
+using Units32 = std::basic_string<unsigned int>;
+
+hx::String fromCodePoints(std::initializer_list<unsigned int> codePoints)
+{
+    return hx::String(Units32(codePoints));
+}
+
+// Places bytes at the very end of a readable page followed by an inaccessible
+// one, so a decoder that reads one unit too far faults instead of passing.
+class GuardedBuffer
+{
+public:
+    GuardedBuffer()
+    {
+        SYSTEM_INFO info;
+        GetSystemInfo(&info);
+        pageSize = info.dwPageSize;
+        base = static_cast<unsigned char*>(
+            VirtualAlloc(nullptr, pageSize * 2, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+        DWORD old = 0;
+        if (base)
+            VirtualProtect(base + pageSize, pageSize, PAGE_NOACCESS, &old);
+    }
+    ~GuardedBuffer()
+    {
+        if (base)
+            VirtualFree(base, 0, MEM_RELEASE);
+    }
+    GuardedBuffer(const GuardedBuffer&) = delete;
+    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
+
+    template <typename Unit>
+    const Unit* place(const std::basic_string<Unit>& units)
+    {
+        const std::size_t size = units.size() * sizeof(Unit);
+        unsigned char* start = base + pageSize - size;
+        std::memcpy(start, units.data(), size);
+        return reinterpret_cast<const Unit*>(start);
+    }
+
+    bool valid() const { return base != nullptr; }
+
+private:
+    unsigned char* base = nullptr;
+    std::size_t pageSize = 0;
+};
+
+struct Utf8Case
+{
+    unsigned int codePoint;
+    Bytes expected;
+};
+
+TEST(String, Utf8EncodingTable)
+{
+    const Utf8Case cases[] = {
+        {0x41, {0x41}},
+        {0x00, {0x00}},
+        {0x7F, {0x7F}},
+        {0x80, {0xC2, 0x80}},
+        {0xE9, {0xC3, 0xA9}},
+        {0x7FF, {0xDF, 0xBF}},
+        {0x800, {0xE0, 0xA0, 0x80}},
+        {0x20AC, {0xE2, 0x82, 0xAC}},
+        {0xD7FF, {0xED, 0x9F, 0xBF}},
+        {0xE000, {0xEE, 0x80, 0x80}},
+        {0xFFFF, {0xEF, 0xBF, 0xBF}},
+        {0x10000, {0xF0, 0x90, 0x80, 0x80}},
+        {0x1F600, {0xF0, 0x9F, 0x98, 0x80}},
+        {0x10FFFF, {0xF4, 0x8F, 0xBF, 0xBF}},
+        {0xD800, {}},
+        {0xDC00, {}},
+        {0xDFFF, {}},
+        {0x110000, {}},
+        {0xFFFFFFFF, {}},
+    };
+    for (const Utf8Case& c : cases)
+        EXPECT_EQ(hx::String(c.codePoint).toUtf8(), c.expected) << std::hex << c.codePoint;
+
+    // Dropped code points leave their neighbours intact.
+    EXPECT_EQ(fromCodePoints({0x41, 0xD800, 0xE9, 0x110000, 0x42}).toUtf8(), Bytes({0x41, 0xC3, 0xA9, 0x42}));
+}
+
+struct Utf16Case
+{
+    unsigned int codePoint;
+    Units16 expected;
+};
+
+TEST(String, Utf16AndWideEncodingTables)
+{
+    const Utf16Case utf16[] = {
+        {0x41, {0x41}},
+        {0xFFFF, {0xFFFF}},
+        {0x10000, {0xD800, 0xDC00}},
+        {0x1F600, {0xD83D, 0xDE00}},
+        {0x10FFFF, {0xDBFF, 0xDFFF}},
+        {0xD800, {}},
+        {0xDFFF, {}},
+        {0x110000, {}},
+    };
+    for (const Utf16Case& c : utf16)
+        EXPECT_EQ(hx::String(c.codePoint).toUtf16(), c.expected) << std::hex << c.codePoint;
+
+    const Utf16Case wide[] = {
+        {0x41, {0x41}}, {0xFFFF, {0xFFFF}}, {0xE9, {0xE9}}, {0x1F600, {}}, {0xDC00, {}}, {0xD800, {}},
+    };
+    for (const Utf16Case& c : wide)
+    {
+        const std::wstring result = hx::String(c.codePoint).toWideString();
+        EXPECT_EQ(Units16(result.begin(), result.end()), c.expected) << std::hex << c.codePoint;
+    }
+    const std::wstring viaOperator = fromCodePoints({0x48, 0x1F600, 0x49});
+    EXPECT_EQ(viaOperator, L"HI");
+}
+
+TEST(String, WideTextKeepsSurrogatesAsSeparateCodePoints)
+{
+    const wchar_t pair[] = {0xD83D, 0xDE00, 0};
+    const hx::String fromPointer(pair);
+    const hx::String fromString{std::wstring(pair)};
+    EXPECT_EQ(fromPointer, fromCodePoints({0xD83D, 0xDE00}));
+    EXPECT_EQ(fromString, fromPointer);
+    EXPECT_TRUE(fromPointer.toWideString().empty());
+
+    // 16-bit wchar_t must be zero-extended, not sign-extended.
+    EXPECT_EQ(hx::String(static_cast<wchar_t>(0xFFFF))[0], 0xFFFFu);
+    EXPECT_EQ(hx::String(L"\xFFFE")[0], 0xFFFEu);
+}
+
+TEST(String, ConstructorsTreatNullAsEmptyAndKeepEmbeddedZeros)
+{
+    EXPECT_TRUE(hx::String(static_cast<const char*>(nullptr)).isEmpty());
+    EXPECT_TRUE(hx::String("").isEmpty());
+    EXPECT_TRUE(hx::String(static_cast<const wchar_t*>(nullptr)).isEmpty());
+    EXPECT_TRUE(hx::String(static_cast<const unsigned int*>(nullptr)).isEmpty());
+    EXPECT_TRUE(hx::String().isEmpty());
+
+    const unsigned int utf32[] = {0x1F600, 0xD800, 0x110000, 0};
+    EXPECT_EQ(hx::String(utf32).toUtf32(), Units32({0x1F600, 0xD800, 0x110000}));
+
+    const hx::String embedded(std::string("a\0b", 3));
+    EXPECT_EQ(embedded, fromCodePoints({'a', 0, 'b'}));
+    EXPECT_EQ(embedded.getSize(), 3u);
+    EXPECT_EQ(embedded.getData()[3], 0u);
+
+    hx::String original("abc");
+    hx::String copy = original;
+    copy[0] = 'x';
+    EXPECT_EQ(original, hx::String("abc"));
+    EXPECT_EQ(copy, hx::String("xbc"));
+}
+
+TEST(String, AnsiInClassicLocale)
+{
+    ASSERT_STREQ(std::setlocale(LC_ALL, nullptr), "C");
+
+    std::string allBytes;
+    for (int b = 1; b < 256; ++b)
+        allBytes.push_back(static_cast<char>(b));
+    const hx::String decoded(allBytes);
+    ASSERT_EQ(decoded.getSize(), 255u);
+    for (unsigned int b = 1; b < 256; ++b)
+        EXPECT_EQ(decoded[b - 1], b);
+    EXPECT_EQ(hx::String('\xE9')[0], 0xE9u);
+    EXPECT_EQ(decoded.toAnsiString(), allBytes);
+
+    struct AnsiCase
+    {
+        hx::String text;
+        std::string expected;
+    };
+    const AnsiCase cases[] = {
+        {hx::String(0x41u), "A"},
+        {hx::String(0xE9u), "\xE9"},
+        {hx::String(0x20ACu), ""},
+        {hx::String(0x10041u), ""},
+        {fromCodePoints({0x20AC, 0x10041, 0x1F600, 0x100}), ""},
+        {fromCodePoints({'a', 0x20AC, 'b'}), "ab"},
+    };
+    for (const AnsiCase& c : cases)
+        EXPECT_EQ(c.text.toAnsiString(), c.expected);
+    const std::string viaOperator = hx::String("xyz");
+    EXPECT_EQ(viaOperator, "xyz");
+}
+
+TEST(String, AnsiInDoubleByteLocaleKeepsWholeCharacters)
+{
+    // Shift-JIS: U+3042 (hiragana A) is 0x82 0xA0.
+    if (!std::setlocale(LC_ALL, ".932"))
+        GTEST_SKIP() << "code page 932 is not available to the C runtime";
+    const std::string sjis = fromCodePoints({'a', 0x3042, 'b'}).toAnsiString();
+    std::setlocale(LC_ALL, "C");
+
+    EXPECT_EQ(sjis, "a\x82\xA0"
+                    "b");
+}
+
+struct DecodeCase
+{
+    const char* what;
+    Bytes input;
+    Units32 expected;
+};
+
+TEST(String, Utf8DecodingIsStrictAndStaysInBounds)
+{
+    const unsigned int R = 0xFFFD;
+    const DecodeCase cases[] = {
+        {"empty", {}, {}},
+        {"ascii", {'a', 'b'}, {'a', 'b'}},
+        {"all lengths",
+         {0x41, 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xF0, 0x9F, 0x98, 0x80},
+         {0x41, 0xE9, 0x20AC, 0x1F600}},
+        {"limits", {0xF4, 0x8F, 0xBF, 0xBF, 0xEF, 0xBF, 0xBF, 0xED, 0x9F, 0xBF}, {0x10FFFF, 0xFFFF, 0xD7FF}},
+        {"stray continuation", {0x80, 'a'}, {R, 'a'}},
+        {"overlong two bytes", {0xC0, 0x80}, {R, R}},
+        {"overlong C1", {0xC1, 0xBF}, {R, R}},
+        {"overlong three bytes", {0xE0, 0x80, 0x80}, {R, R, R}},
+        {"overlong four bytes", {0xF0, 0x8F, 0xBF, 0xBF}, {R, R, R, R}},
+        {"encoded surrogate", {0xED, 0xA0, 0x80}, {R, R, R}},
+        {"above U+10FFFF", {0xF4, 0x90, 0x80, 0x80}, {R, R, R, R}},
+        {"F5 lead", {0xF5, 0x80}, {R, R}},
+        {"FF byte", {0xFF}, {R}},
+        {"only continuation bytes", {0x80, 0xBF, 0x80}, {R, R, R}},
+        {"ascii run after stray bytes",
+         {0x80, 0x80, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'},
+         {R, R, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j'}},
+        {"cut by an ascii byte", {0xE2, 0x82, 'A'}, {R, 'A'}},
+        {"cut by a new lead", {0xF0, 0x9F, 0xC3, 0xA9}, {R, 0xE9}},
+        {"truncated two bytes at end", {'x', 0xC3}, {'x', R}},
+        {"truncated three bytes at end", {0xE2, 0x82}, {R}},
+        {"truncated four bytes at end", {0xF0, 0x9F, 0x98}, {R}},
+        {"non-ascii after an ascii run",
+         {'0', '1', '2', '3', '4', '5', '6', '7', '8', 0xC3, 0xA9, '9'},
+         {'0', '1', '2', '3', '4', '5', '6', '7', '8', 0xE9, '9'}},
+    };
+    GuardedBuffer guard;
+    ASSERT_TRUE(guard.valid());
+    for (const DecodeCase& c : cases)
+    {
+        const unsigned char* begin = guard.place(c.input);
+        const hx::String decoded = hx::String::fromUtf8(begin, begin + c.input.size());
+        EXPECT_EQ(decoded.toUtf32(), c.expected) << c.what;
+    }
+
+    // Every length below the 8-byte fast path's width, ending at the guard.
+    const Bytes ascii = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p', 'q'};
+    for (std::size_t length = 1; length <= ascii.size(); ++length)
+    {
+        const Bytes input = ascii.substr(0, length);
+        const unsigned char* begin = guard.place(input);
+        EXPECT_EQ(hx::String::fromUtf8(begin, begin + length).toUtf32(), Units32(input.begin(), input.end()));
+    }
+
+    const char text[] = "\xE2\x82\xAC!";
+    EXPECT_EQ(hx::String::fromUtf8(text, text + 4), fromCodePoints({0x20AC, '!'}));
+    EXPECT_TRUE(hx::String::fromUtf8(static_cast<const char*>(nullptr), nullptr).isEmpty());
+}
+
+struct Decode16Case
+{
+    const char* what;
+    Units16 input;
+    Units32 expected;
+};
+
+TEST(String, Utf16DecodingCombinesPairsAndReplacesLoneSurrogates)
+{
+    const unsigned int R = 0xFFFD;
+    const Decode16Case cases[] = {
+        {"bmp", {0x41, 0xFFFF}, {0x41, 0xFFFF}},
+        {"pairs", {0xD800, 0xDC00, 0xDBFF, 0xDFFF, 0xD83D, 0xDE00}, {0x10000, 0x10FFFF, 0x1F600}},
+        {"lone low", {0xDC00, 0x41}, {R, 0x41}},
+        {"high then bmp", {0xD83D, 0x41}, {R, 0x41}},
+        {"high then high then low", {0xD83D, 0xD83D, 0xDE00}, {R, 0x1F600}},
+        {"high at end", {0x41, 0xD83D}, {0x41, R}},
+    };
+    GuardedBuffer guard;
+    ASSERT_TRUE(guard.valid());
+    for (const Decode16Case& c : cases)
+    {
+        const unsigned short* begin = guard.place(c.input);
+        EXPECT_EQ(hx::String::fromUtf16(begin, begin + c.input.size()).toUtf32(), c.expected) << c.what;
+    }
+}
+
+TEST(String, EveryCodePointRoundTripsAndMatchesThePlatform)
+{
+    Units32 all;
+    for (unsigned int c = 0; c <= 0x10FFFF; ++c)
+    {
+        if (c < 0xD800 || c > 0xDFFF)
+            all.push_back(c);
+    }
+    const hx::String text(all);
+    const Bytes utf8 = text.toUtf8();
+    const Units16 utf16 = text.toUtf16();
+    EXPECT_EQ(hx::String::fromUtf8(utf8.data(), utf8.data() + utf8.size()), text);
+    EXPECT_EQ(hx::String::fromUtf16(utf16.data(), utf16.data() + utf16.size()), text);
+
+    // The platform's own UTF-16 to UTF-8 conversion of our UTF-16 gives our UTF-8.
+    const wchar_t* wide = reinterpret_cast<const wchar_t*>(utf16.data());
+    const int wideCount = static_cast<int>(utf16.size());
+    const int needed = WideCharToMultiByte(CP_UTF8, 0, wide, wideCount, nullptr, 0, nullptr, nullptr);
+    std::vector<char> platform(static_cast<std::size_t>(needed));
+    WideCharToMultiByte(CP_UTF8, 0, wide, wideCount, platform.data(), needed, nullptr, nullptr);
+    ASSERT_EQ(static_cast<std::size_t>(needed), utf8.size());
+    EXPECT_EQ(std::memcmp(platform.data(), utf8.data(), utf8.size()), 0);
+}
+
+TEST(String, FindAndReplace)
+{
+    const hx::String ab("ab");
+    EXPECT_EQ(ab.find(hx::String(), 2), 2u);
+    EXPECT_EQ(ab.find(hx::String(), 3), hx::String::InvalidPos);
+    EXPECT_EQ(ab.find(hx::String("abc")), hx::String::InvalidPos);
+    EXPECT_EQ(hx::String("xabab").find(ab), 1u);
+    EXPECT_EQ(hx::String("xabab").find(ab, 2), 3u);
+    EXPECT_EQ(hx::String("xabab").find(ab, 4), hx::String::InvalidPos);
+    EXPECT_EQ(hx::String("xabab").find(ab, 100), hx::String::InvalidPos);
+    EXPECT_EQ(hx::String::InvalidPos, 0xFFFFFFFFFFFFFFFFull);
+
+    struct ReplaceCase
+    {
+        const char* text;
+        const char* searchFor;
+        const char* replaceWith;
+        const char* expected;
+    };
+    const ReplaceCase cases[] = {
+        {"abab", "ab", "x", "xx"}, {"aa", "a", "aa", "aaaa"},  {"aaa", "aa", "b", "ba"},
+        {"abc", "", "x", "abc"},   {"", "", "x", ""},          {"abc", "abcd", "x", "abc"},
+        {"a.b.c", ".", "", "abc"}, {"xyz", "y", "yy", "xyyz"}, {"ab", "b", "ab", "aab"},
+    };
+    for (const ReplaceCase& c : cases)
+    {
+        hx::String text(c.text);
+        text.replace(hx::String(c.searchFor), hx::String(c.replaceWith));
+        EXPECT_EQ(text, hx::String(c.expected)) << c.text << " / " << c.searchFor << " / " << c.replaceWith;
+    }
+
+    hx::String ranged("abcdef");
+    ranged.replace(1, 2, hx::String("XYZ"));
+    EXPECT_EQ(ranged, hx::String("aXYZdef"));
+    ranged.replace(5, hx::String::InvalidPos, hx::String("!"));
+    EXPECT_EQ(ranged, hx::String("aXYZd!"));
+}
+
+TEST(String, EditingAndOutOfRangePositions)
+{
+    const hx::String abc("abc");
+    EXPECT_EQ(abc.substring(1, hx::String::InvalidPos), hx::String("bc"));
+    EXPECT_EQ(abc.substring(1), hx::String("bc"));
+    EXPECT_EQ(abc.substring(3), hx::String());
+    EXPECT_EQ(abc.substring(0, 2), hx::String("ab"));
+
+    hx::String erased = abc;
+    erased.erase(1, 100);
+    EXPECT_EQ(erased, hx::String("a"));
+    erased.erase(1, 5);
+    EXPECT_EQ(erased, hx::String("a"));
+
+    hx::String inserted = abc;
+    inserted.insert(3, hx::String("d"));
+    EXPECT_EQ(inserted, hx::String("abcd"));
+    inserted.insert(0, hx::String("_"));
+    EXPECT_EQ(inserted, hx::String("_abcd"));
+
+    hx::String unchanged = abc;
+    EXPECT_THROW(unchanged.insert(4, hx::String("d")), std::out_of_range);
+    EXPECT_THROW(unchanged.erase(4, 1), std::out_of_range);
+    EXPECT_THROW(unchanged.replace(4, 1, hx::String("d")), std::out_of_range);
+    EXPECT_THROW((void)unchanged.substring(4, 1), std::out_of_range);
+    EXPECT_EQ(unchanged, abc);
+
+    hx::String joined = abc + hx::String(0x1F600u);
+    joined += hx::String(L"!");
+    EXPECT_EQ(joined, fromCodePoints({'a', 'b', 'c', 0x1F600, '!'}));
+    EXPECT_EQ(joined.end() - joined.begin(), 5);
+    for (unsigned int& c : joined)
+        c = 'z';
+    EXPECT_EQ(joined, hx::String("zzzzz"));
+    joined.clear();
+    EXPECT_TRUE(joined.isEmpty());
+    EXPECT_EQ(joined.getData()[0], 0u);
+}
+
+TEST(String, OrderingIsByUnsignedCodePoints)
+{
+    struct OrderCase
+    {
+        hx::String smaller;
+        hx::String larger;
+    };
+    const OrderCase cases[] = {
+        {hx::String("ab"), hx::String("abc")},       {hx::String("abc"), hx::String("abd")},
+        {hx::String("abc"), hx::String("b")},        {hx::String(), hx::String("a")},
+        {hx::String(0xFFFFu), hx::String(0x10000u)}, {hx::String(0x7FFFFFFFu), hx::String(0x80000000u)},
+    };
+    for (const OrderCase& c : cases)
+    {
+        EXPECT_TRUE(c.smaller < c.larger);
+        EXPECT_TRUE(c.larger > c.smaller);
+        EXPECT_TRUE(c.smaller <= c.larger);
+        EXPECT_TRUE(c.larger >= c.smaller);
+        EXPECT_TRUE(c.smaller != c.larger);
+        EXPECT_FALSE(c.larger < c.smaller);
+        EXPECT_FALSE(c.smaller >= c.larger);
+        EXPECT_FALSE(c.smaller == c.larger);
+    }
+    EXPECT_TRUE(hx::String("abc") == hx::String(L"abc"));
+    EXPECT_TRUE(hx::String("abc") <= hx::String("abc"));
+    EXPECT_TRUE(hx::String("abc") >= hx::String("abc"));
+}
+
+} // namespace

@@ -1,0 +1,451 @@
+#include "WindowFixture.hpp"
+
+#include <halvex/window/Keyboard.hpp>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using hxtest::CreatedWindow;
+using hxtest::keyFlags;
+using hxtest::point;
+using hxtest::takeEvents;
+using Strings = std::vector<std::string>;
+
+std::string key(const char* kind, int code)
+{
+    return std::string(kind) + " " + std::to_string(code);
+}
+
+struct KeyCase
+{
+    WPARAM virtualKey;
+    unsigned int scanCode;
+    bool extended;
+    hx::Keyboard::Key expected;
+};
+
+TEST(EventTranslation, EveryVirtualKeyOfTheTableAndUnlistedOnesAsUnknown)
+{
+    using K = hx::Keyboard::Key;
+    std::vector<KeyCase> cases = {
+        {VK_ESCAPE, 0x01, false, K::Escape},
+        {VK_CONTROL, 0x1D, false, K::LeftControl},
+        {VK_SHIFT, 0x2A, false, K::LeftShift},
+        {VK_MENU, 0x38, false, K::LeftAlt},
+        {VK_LWIN, 0x5B, true, K::LeftWin},
+        {VK_CONTROL, 0x1D, true, K::RightControl},
+        {VK_SHIFT, 0x36, false, K::RightShift},
+        {VK_MENU, 0x38, true, K::RightAlt},
+        {VK_RWIN, 0x5C, true, K::RightWin},
+        {VK_APPS, 0x5D, true, K::Apps},
+        {VK_OEM_4, 0x1A, false, K::LeftBracket},
+        {VK_OEM_6, 0x1B, false, K::RightBracket},
+        {VK_OEM_1, 0x27, false, K::Semicolon},
+        {VK_OEM_COMMA, 0x33, false, K::Comma},
+        {VK_OEM_PERIOD, 0x34, false, K::Period},
+        {VK_OEM_7, 0x28, false, K::Apostrophe},
+        {VK_OEM_2, 0x35, false, K::Slash},
+        {VK_OEM_5, 0x2B, false, K::Backslash},
+        {VK_OEM_3, 0x29, false, K::Grave},
+        {VK_OEM_PLUS, 0x0D, false, K::Equals},
+        {VK_OEM_MINUS, 0x0C, false, K::Minus},
+        {VK_SPACE, 0x39, false, K::Space},
+        {VK_RETURN, 0x1C, false, K::Enter},
+        {VK_BACK, 0x0E, false, K::Backspace},
+        {VK_TAB, 0x0F, false, K::Tab},
+        {VK_PRIOR, 0x49, true, K::PageUp},
+        {VK_NEXT, 0x51, true, K::PageDown},
+        {VK_END, 0x4F, true, K::End},
+        {VK_HOME, 0x47, true, K::Home},
+        {VK_INSERT, 0x52, true, K::Insert},
+        {VK_DELETE, 0x53, true, K::Delete},
+        {VK_ADD, 0x4E, false, K::NumpadAdd},
+        {VK_SUBTRACT, 0x4A, false, K::NumpadSubtract},
+        {VK_MULTIPLY, 0x37, false, K::NumpadMultiply},
+        {VK_DIVIDE, 0x35, true, K::NumpadDivide},
+        {VK_LEFT, 0x4B, true, K::Left},
+        {VK_RIGHT, 0x4D, true, K::Right},
+        {VK_UP, 0x48, true, K::Up},
+        {VK_DOWN, 0x50, true, K::Down},
+        {VK_PAUSE, 0x45, false, K::Pause},
+        // Not in the table.
+        {VK_CAPITAL, 0x3A, false, K::Unknown},
+        {VK_SNAPSHOT, 0x37, true, K::Unknown},
+        {VK_DECIMAL, 0x53, false, K::Unknown},
+        {VK_SEPARATOR, 0, false, K::Unknown},
+        {VK_F16, 0x67, false, K::Unknown},
+        {VK_F24, 0x76, false, K::Unknown},
+        {VK_NUMLOCK, 0x45, true, K::Unknown},
+        {VK_SCROLL, 0x46, false, K::Unknown},
+        {'@', 0, false, K::Unknown},
+        {'/', 0, false, K::Unknown},
+        {':', 0, false, K::Unknown},
+        {0x07, 0, false, K::Unknown},
+        {0xFF, 0, false, K::Unknown},
+    };
+    for (int i = 0; i < 26; ++i)
+        cases.push_back({static_cast<WPARAM>('A' + i), 0, false, static_cast<K>(K::A + i)});
+    for (int i = 0; i < 10; ++i)
+    {
+        cases.push_back({static_cast<WPARAM>('0' + i), 0, false, static_cast<K>(K::Digit0 + i)});
+        cases.push_back({static_cast<WPARAM>(VK_NUMPAD0 + i), 0, false, static_cast<K>(K::Numpad0 + i)});
+    }
+    for (int i = 0; i < 15; ++i)
+        cases.push_back({static_cast<WPARAM>(VK_F1 + i), 0, false, static_cast<K>(K::F1 + i)});
+
+    CreatedWindow window;
+    for (const KeyCase& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "virtual key 0x" << std::hex << c.virtualKey);
+        SendMessageW(window.hwnd(), WM_KEYDOWN, c.virtualKey, keyFlags(c.scanCode, c.extended));
+        SendMessageW(window.hwnd(), WM_KEYUP, c.virtualKey, keyFlags(c.scanCode, c.extended, false, true));
+        // The system-key forms translate the same way.
+        SendMessageW(window.hwnd(), WM_SYSKEYDOWN, c.virtualKey, keyFlags(c.scanCode, c.extended));
+        SendMessageW(window.hwnd(), WM_SYSKEYUP, c.virtualKey, keyFlags(c.scanCode, c.extended, false, true));
+        EXPECT_EQ(takeEvents(*window),
+                  (Strings{key("KeyPressed", c.expected), key("KeyReleased", c.expected),
+                           key("KeyPressed", c.expected), key("KeyReleased", c.expected)}));
+    }
+}
+
+TEST(EventTranslation, LeftShiftIsTheSystemsLeftShiftScanCode)
+{
+    // Whatever the keyboard layout says the left key's scan code is.
+    const UINT left = MapVirtualKeyW(VK_LSHIFT, MAPVK_VK_TO_VSC);
+    ASSERT_NE(left, 0u);
+    CreatedWindow window;
+    SendMessageW(window.hwnd(), WM_KEYDOWN, VK_SHIFT, keyFlags(left));
+    SendMessageW(window.hwnd(), WM_KEYDOWN, VK_SHIFT, keyFlags(left + 1));
+    SendMessageW(window.hwnd(), WM_KEYDOWN, VK_SHIFT,
+                 keyFlags(left, true)); // the extended bit does not matter
+    EXPECT_EQ(takeEvents(*window), (Strings{key("KeyPressed", hx::Keyboard::LeftShift),
+                                            key("KeyPressed", hx::Keyboard::RightShift),
+                                            key("KeyPressed", hx::Keyboard::LeftShift)}));
+}
+
+TEST(EventTranslation, RepeatedKeyDownsAndCharactersAreDroppedOnlyWithRepetitionOff)
+{
+    CreatedWindow window;
+    const auto sendHeldKey = [&] {
+        SendMessageW(window.hwnd(), WM_KEYDOWN, 'Q', keyFlags(0x10));
+        SendMessageW(window.hwnd(), WM_CHAR, 'q', keyFlags(0x10));
+        for (int i = 0; i < 3; ++i)
+        {
+            SendMessageW(window.hwnd(), WM_KEYDOWN, 'Q', keyFlags(0x10, false, true));
+            SendMessageW(window.hwnd(), WM_CHAR, 'q', keyFlags(0x10, false, true));
+        }
+        SendMessageW(window.hwnd(), WM_KEYUP, 'Q', keyFlags(0x10, false, false, true));
+    };
+    const std::string pressed = key("KeyPressed", hx::Keyboard::Q);
+    const std::string text = "TextEntered 71";
+
+    sendHeldKey();
+    EXPECT_EQ(takeEvents(*window), (Strings{pressed, text, pressed, text, pressed, text, pressed, text,
+                                            key("KeyReleased", hx::Keyboard::Q)}));
+
+    window->setKeyRepeatEnabled(false);
+    sendHeldKey();
+    EXPECT_EQ(takeEvents(*window), (Strings{pressed, text, key("KeyReleased", hx::Keyboard::Q)}));
+}
+
+TEST(EventTranslation, CharactersJoinSurrogatePairsAndDropUnpairedLowHalves)
+{
+    CreatedWindow window;
+    const auto sendChar = [&](WPARAM unit) { SendMessageW(window.hwnd(), WM_CHAR, unit, keyFlags(0)); };
+
+    sendChar(0xD83D);
+    EXPECT_EQ(takeEvents(*window), Strings{}); // half a character is no event yet
+    sendChar(0xDE00);
+    sendChar(L'a');
+    sendChar(0xE9);
+    sendChar(0xDE00); // its high half was used up by the pair above
+    sendChar(0xDBFF);
+    sendChar(0xDFFF);
+    sendChar(0xD800);
+    sendChar(L'b'); // the high half stays pending across it
+    sendChar(0xDC00);
+    EXPECT_EQ(takeEvents(*window), (Strings{"TextEntered 1f600", "TextEntered 61", "TextEntered e9",
+                                            "TextEntered 10ffff", "TextEntered 62", "TextEntered 10000"}));
+}
+
+TEST(EventTranslation, WheelNotchesAndFractionsInClientCoordinates)
+{
+    CreatedWindow window;
+    POINT origin = {0, 0};
+    ClientToScreen(window.hwnd(), &origin);
+    const LPARAM at = point(origin.x + 10, origin.y + 20);
+
+    SendMessageW(window.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 120), at);
+    SendMessageW(window.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), at);
+    SendMessageW(window.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, 60), at);
+    SendMessageW(window.hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-300)),
+                 point(origin.x - 5, origin.y));
+    SendMessageW(window.hwnd(), WM_MOUSEHWHEEL, MAKEWPARAM(0, 120), at);
+    SendMessageW(window.hwnd(), WM_MOUSEHWHEEL, MAKEWPARAM(0, static_cast<WORD>(-60)), at);
+    EXPECT_EQ(takeEvents(*window), (Strings{
+                                       "MouseWheelMoved 1 at 10,20",
+                                       "MouseWheelScrolled 0 1 at 10,20",
+                                       "MouseWheelMoved -1 at 10,20",
+                                       "MouseWheelScrolled 0 -1 at 10,20",
+                                       "MouseWheelMoved 0 at 10,20",
+                                       "MouseWheelScrolled 0 0.5 at 10,20",
+                                       "MouseWheelMoved -2 at -5,0",
+                                       "MouseWheelScrolled 0 -2.5 at -5,0",
+                                       // Tilting to the right scrolls negative.
+                                       "MouseWheelScrolled 1 -1 at 10,20",
+                                       "MouseWheelScrolled 1 0.5 at 10,20",
+                                   }));
+}
+
+TEST(EventTranslation, ButtonsWithSignedCoordinates)
+{
+    CreatedWindow window;
+    const HWND h = window.hwnd();
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, point(1, 2));
+    SendMessageW(h, WM_LBUTTONUP, 0, point(-3, 4));
+    SendMessageW(h, WM_RBUTTONDOWN, MK_RBUTTON, point(5, -6));
+    SendMessageW(h, WM_RBUTTONUP, 0, point(7, 8));
+    SendMessageW(h, WM_MBUTTONDOWN, MK_MBUTTON, point(9, 10));
+    SendMessageW(h, WM_MBUTTONUP, 0, point(11, 12));
+    SendMessageW(h, WM_XBUTTONDOWN, MAKEWPARAM(MK_XBUTTON1, XBUTTON1), point(13, 14));
+    SendMessageW(h, WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON1), point(15, 16));
+    SendMessageW(h, WM_XBUTTONDOWN, MAKEWPARAM(MK_XBUTTON2, XBUTTON2), point(17, 18));
+    SendMessageW(h, WM_XBUTTONUP, MAKEWPARAM(0, XBUTTON2), point(-32768, 32767));
+    if (GetCapture() == h)
+        ReleaseCapture();
+    EXPECT_EQ(takeEvents(*window), (Strings{
+                                       "MouseButtonPressed 0 at 1,2",
+                                       "MouseButtonReleased 0 at -3,4",
+                                       "MouseButtonPressed 1 at 5,-6",
+                                       "MouseButtonReleased 1 at 7,8",
+                                       "MouseButtonPressed 2 at 9,10",
+                                       "MouseButtonReleased 2 at 11,12",
+                                       "MouseButtonPressed 3 at 13,14",
+                                       "MouseButtonReleased 3 at 15,16",
+                                       "MouseButtonPressed 4 at 17,18",
+                                       "MouseButtonReleased 4 at -32768,32767",
+                                   }));
+}
+
+TEST(EventTranslation, EnteringAndLeavingCountTheRightAndBottomEdgesInside)
+{
+    CreatedWindow window;
+    const HWND h = window.hwnd();
+    const hx::Vector2<unsigned int> size = window->getSize();
+    const int w = static_cast<int>(size.x);
+    const int ht = static_cast<int>(size.y);
+
+    SendMessageW(h, WM_MOUSEMOVE, 0, point(w, ht)); // enters on the corner
+    SendMessageW(h, WM_MOUSEMOVE, 0, point(0, 0));
+    SendMessageW(h, WM_MOUSEMOVE, 0, point(w + 1, 0)); // leaves to the right
+    SendMessageW(h, WM_MOUSEMOVE, 0, point(w + 2, 0));
+    SendMessageW(h, WM_MOUSEMOVE, 0, point(3, ht)); // back in on the bottom edge
+    SendMessageW(h, WM_MOUSEMOVE, 0, point(3, ht + 1));
+    SendMessageW(h, WM_MOUSEMOVE, 0, point(3, 3));
+    SendMessageW(h, WM_MOUSEMOVE, 0, point(-1, 3));
+    SendMessageW(h, WM_MOUSEMOVE, 0, point(3, 3));
+    SendMessageW(h, WM_MOUSELEAVE, 0, 0);
+    SendMessageW(h, WM_MOUSELEAVE, 0, 0); // not inside any more: nothing
+    const std::string moved = "MouseMoved ";
+    EXPECT_EQ(takeEvents(*window), (Strings{
+                                       "MouseEntered",
+                                       moved + std::to_string(w) + "," + std::to_string(ht),
+                                       "MouseMoved 0,0",
+                                       "MouseLeft",
+                                       moved + std::to_string(w + 1) + ",0",
+                                       moved + std::to_string(w + 2) + ",0",
+                                       "MouseEntered",
+                                       "MouseMoved 3," + std::to_string(ht),
+                                       "MouseLeft",
+                                       "MouseMoved 3," + std::to_string(ht + 1),
+                                       "MouseEntered",
+                                       "MouseMoved 3,3",
+                                       "MouseLeft",
+                                       "MouseMoved -1,3",
+                                       "MouseEntered",
+                                       "MouseMoved 3,3",
+                                       "MouseLeft",
+                                   }));
+}
+
+TEST(EventTranslation, HeldButtonCapturesThePointerUntilAMoveWithoutButtons)
+{
+    // The other window first: creating one takes the focus from the one before.
+    CreatedWindow other;
+    CreatedWindow window;
+    const HWND h = window.hwnd();
+    ASSERT_EQ(GetCapture(), nullptr);
+
+    SendMessageW(h, WM_MOUSEMOVE, 0, point(5, 5));
+    SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, point(5, 5));
+    SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, point(6, 6));
+    EXPECT_EQ(GetCapture(), h);
+    SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, point(-40, -50)); // dragged outside, still captured
+    EXPECT_EQ(GetCapture(), h);
+    SendMessageW(h, WM_LBUTTONUP, 0, point(-40, -50));
+    EXPECT_EQ(GetCapture(), h); // the release alone does not end the capture
+    SendMessageW(h, WM_MOUSEMOVE, 0, point(-41, -50));
+    EXPECT_EQ(GetCapture(), nullptr);
+
+    // Each of the other buttons captures too, and a move never takes the capture
+    // away from another window.
+    for (WPARAM button : {WPARAM(MK_RBUTTON), WPARAM(MK_MBUTTON), WPARAM(MK_XBUTTON1), WPARAM(MK_XBUTTON2)})
+    {
+        SendMessageW(h, WM_MOUSEMOVE, button | MK_SHIFT, point(5, 5));
+        EXPECT_EQ(GetCapture(), h) << "button flag " << button;
+        SetCapture(other.hwnd());
+        SendMessageW(h, WM_MOUSEMOVE, 0, point(5, 5));
+        EXPECT_EQ(GetCapture(), other.hwnd()) << "button flag " << button;
+        ReleaseCapture();
+    }
+
+    EXPECT_EQ(
+        takeEvents(*window),
+        (Strings{"MouseEntered", "MouseMoved 5,5", "MouseButtonPressed 0 at 5,5", "MouseMoved 6,6",
+                 "MouseLeft", "MouseMoved -40,-50", "MouseButtonReleased 0 at -40,-50", "MouseMoved -41,-50",
+                 "MouseEntered", "MouseMoved 5,5", "MouseMoved 5,5", "MouseMoved 5,5", "MouseMoved 5,5",
+                 "MouseMoved 5,5", "MouseMoved 5,5", "MouseMoved 5,5", "MouseMoved 5,5"}));
+}
+
+TEST(EventTranslation, ResizedOncePerDragAndNeverForMinimiseOrSameSize)
+{
+    CreatedWindow window(hx::VideoMode(200, 150), hx::Style::Default);
+    const HWND h = window.hwnd();
+
+    // A plain resize reports at once; setting the same size again reports nothing.
+    window->setSize({300, 200});
+    window->setSize({300, 200});
+    EXPECT_EQ(takeEvents(*window), Strings{"Resized 300x200"});
+
+    SendMessageW(h, WM_ENTERSIZEMOVE, 0, 0);
+    window->setSize({320, 210});
+    window->setSize({340, 220});
+    window->setSize({360, 230});
+    EXPECT_EQ(takeEvents(*window), Strings{});
+    SendMessageW(h, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(takeEvents(*window), Strings{"Resized 360x230"});
+
+    // A drag that ends where it began reports nothing.
+    SendMessageW(h, WM_ENTERSIZEMOVE, 0, 0);
+    window->setSize({400, 300});
+    window->setSize({360, 230});
+    SendMessageW(h, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(takeEvents(*window), Strings{});
+
+    // Minimising and restoring move the focus too; only the sizes matter here.
+    ShowWindow(h, SW_MINIMIZE);
+    ShowWindow(h, SW_RESTORE);
+    // A WM_SIZE that claims minimisation is ignored whatever the client size.
+    SendMessageW(h, WM_SIZE, SIZE_MINIMIZED, 0);
+    SendMessageW(h, WM_SIZE, SIZE_RESTORED, MAKELPARAM(360, 230));
+    for (const std::string& event : takeEvents(*window))
+        EXPECT_EQ(event.find("Resized"), std::string::npos) << event;
+    EXPECT_EQ(window->getSize().x, 360u);
+}
+
+TEST(EventTranslation, FocusCloseAndUntranslatedMessages)
+{
+    CreatedWindow window;
+    const HWND h = window.hwnd();
+    SendMessageW(h, WM_SETFOCUS, 0, 0);
+    SendMessageW(h, WM_KILLFOCUS, 0, 0);
+    EXPECT_EQ(SendMessageW(h, WM_CLOSE, 0, 0), 0);
+    SendMessageW(h, WM_USER + 1, 0, 0);
+    SendMessageW(h, WM_PAINT, 0, 0);
+    EXPECT_EQ(takeEvents(*window), (Strings{"GainedFocus", "LostFocus", "Closed"}));
+    EXPECT_TRUE(IsWindow(h)); // closing is left to the application
+}
+
+TEST(EventTranslation, MinMaxInfoAllowsWindowsLargerThanTheDesktop)
+{
+    CreatedWindow window;
+    MINMAXINFO info = {};
+    SendMessageW(window.hwnd(), WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMaxTrackSize.x, 50000);
+    EXPECT_EQ(info.ptMaxTrackSize.y, 50000);
+
+    window->setSize({3000, 2500});
+    EXPECT_EQ(window->getSize().x, 3000u);
+    EXPECT_EQ(window->getSize().y, 2500u);
+}
+
+TEST(EventTranslation, CursorOverTheClientAreaIsTheWindowsCursor)
+{
+    CreatedWindow window;
+    const HWND h = window.hwnd();
+    const HCURSOR arrow = LoadCursorW(NULL, IDC_ARROW);
+
+    window->setMouseCursorVisible(false);
+    SetCursor(arrow);
+    SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), nullptr);
+
+    // Outside the client area the cursor is the system's business.
+    SetCursor(arrow);
+    SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCAPTION, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), arrow);
+
+    window->setMouseCursorVisible(true);
+    SetCursor(NULL);
+    SendMessageW(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
+    EXPECT_EQ(GetCursor(), arrow);
+}
+
+// Watches a window's messages without touching them.
+HWND watched = NULL;
+std::vector<WPARAM> sentCommands;
+int menuLoops = 0;
+
+LRESULT CALLBACK watchMessages(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->hwnd == watched)
+    {
+        if (message->message == WM_SYSCOMMAND)
+            sentCommands.push_back(message->wParam & 0xFFF0);
+        if (message->message == WM_ENTERMENULOOP)
+        {
+            ++menuLoops;
+            // Leave the loop again rather than hang a failing test.
+            EndMenu();
+        }
+    }
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+TEST(EventTranslation, AltAloneDoesNotEnterTheSystemMenu)
+{
+    CreatedWindow window;
+    watched = window.hwnd();
+    sentCommands.clear();
+    menuLoops = 0;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, watchMessages, NULL, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+
+    // The key messages of a lone Alt, as the system sends them; their default
+    // handling turns them into the menu command.
+    const LPARAM altDown = LPARAM(1) << 29;
+    SendMessageW(watched, WM_SYSKEYDOWN, VK_MENU, keyFlags(0x38) | altDown);
+    SendMessageW(watched, WM_SYSKEYUP, VK_MENU, keyFlags(0x38, false, false, true) | altDown);
+    const LRESULT direct = SendMessageW(watched, WM_SYSCOMMAND, SC_KEYMENU, 0);
+
+    UnhookWindowsHookEx(hook);
+    watched = NULL;
+
+    EXPECT_EQ(direct, 0);
+    // The lone Alt did become the menu command...
+    EXPECT_EQ(std::count(sentCommands.begin(), sentCommands.end(), WPARAM(SC_KEYMENU)), 2);
+    // ...which entered no menu.
+    EXPECT_EQ(menuLoops, 0);
+}
+
+} // namespace
