@@ -33,21 +33,30 @@ tail -1 "$native/unit.log"
 rm -rf "$native/corpus"
 "$native/make-fuzz-seeds" "$native/corpus" >/dev/null
 status=0
+# The loaders' targets cap the declared picture size themselves, so the
+# default memory limit holds; the kept inputs run under the same limits.
+limits=(-timeout=10 -rss_limit_mb=2048)
+# A fixed seed makes the short run explore the same inputs on every machine
+# (a slower one explores a prefix of them), so it cannot turn red by luck;
+# scripts/fuzz.sh sets HX_FUZZ_SEED=0 for fresh random runs.
+seed=${HX_FUZZ_SEED:-1}
 for binary in "$native"/fuzz-*; do
   [ -f "$binary" ] && [ -x "$binary" ] || continue
   target=${binary##*/fuzz-}
   work=$native/fuzzing/work/$target
   regressions=$here/tests/fuzz/regressions/$target
+  # A fresh working corpus, so that every run starts from the same inputs.
+  rm -rf "$work"
   mkdir -p "$work" "$native/fuzzing/artifacts/$target" "$regressions"
   log=$native/fuzzing/$target.log
   say "fuzzing $target for ${seconds}s (seeds: $(ls "$native/corpus/$target" | wc -l), regressions: $(ls "$regressions" | wc -l))"
   # The kept inputs first, one by one, so that a regression names its file.
   for input in "$regressions"/*; do
     [ -f "$input" ] || continue
-    "$binary" "$input" >"$log" 2>&1 || { tail -40 "$log"; say "regression $input FAILED"; status=1; }
+    "$binary" "${limits[@]}" "$input" >"$log" 2>&1 || { tail -40 "$log"; say "regression $input FAILED"; status=1; }
   done
   # Then the timed run; the working corpus grows in the build tree only.
-  if "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if "$binary" -max_total_time="$seconds" -seed="$seed" "${limits[@]}" -print_final_stats=1 \
     -artifact_prefix="$native/fuzzing/artifacts/$target/" "$work" "$native/corpus/$target" "$regressions" \
     >"$log" 2>&1; then
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")

@@ -21,7 +21,8 @@ namespace
 // multi-gigabyte allocation that fails by throwing.
 bool isRepresentable(unsigned int width, unsigned int height)
 {
-    return width != 0 && height != 0 && static_cast<std::uint64_t>(width) * height * 4 <= INT_MAX;
+    // width x height fits 64 bits; times 4 it may not, so the 4 goes on the other side.
+    return width != 0 && height != 0 && static_cast<std::uint64_t>(width) * height <= INT_MAX / 4;
 }
 
 } // namespace

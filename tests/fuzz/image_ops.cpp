@@ -62,16 +62,16 @@ void createFilled(FuzzedDataProvider& input, hx::Image& image, Model& model)
     unsigned int height = input.ConsumeIntegral<unsigned int>();
     const hx::Color color(input.ConsumeIntegral<std::uint8_t>(), input.ConsumeIntegral<std::uint8_t>(),
                           input.ConsumeIntegral<std::uint8_t>(), input.ConsumeIntegral<std::uint8_t>());
-    const std::uint64_t bytes = static_cast<std::uint64_t>(width) * height * 4;
+    const std::uint64_t count = static_cast<std::uint64_t>(width) * height;
     // A valid but large size only exercises the allocator: shrink it.
-    if (bytes > 0x10000 && bytes <= 0x7FFFFFFFu)
+    if (count > 0x4000 && count <= 0x7FFFFFFFu / 4)
     {
         width = width % 64 + 1;
         height = height % 64 + 1;
     }
     image.create(width, height, color);
     const bool valid =
-        width != 0 && height != 0 && static_cast<std::uint64_t>(width) * height * 4 <= 0x7FFFFFFFu;
+        width != 0 && height != 0 && static_cast<std::uint64_t>(width) * height <= 0x7FFFFFFFu / 4;
     model.width = valid ? width : 0;
     model.height = valid ? height : 0;
     model.pixels.clear();

@@ -2,6 +2,7 @@
 #include <halvex/graphics/Image.hpp>
 
 #include "fuzz/FuzzSupport.hpp"
+#include "graphics/ImageLoader.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,9 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::silenceErrors();
+    // A tiny file may declare a huge picture (an RLE TGA of 65000 x 255 pixels
+    // takes 10 s under the sanitisers); 2048 x 2048 keeps every run short.
+    hx::priv::ImageLoader::getInstance().setMaximumPixels(2048u * 2048u);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <halvex/system/InputStream.hpp>
 
 #include "fuzz/FuzzSupport.hpp"
+#include "graphics/ImageLoader.hpp"
 
 #include <algorithm>
 #include <cstddef>
@@ -113,6 +114,9 @@ private:
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::silenceErrors();
+    // A tiny file may declare a huge picture (an RLE TGA of 65000 x 255 pixels
+    // takes 10 s under the sanitisers); 2048 x 2048 keeps every run short.
+    hx::priv::ImageLoader::getInstance().setMaximumPixels(2048u * 2048u);
     return 0;
 }
 
@@ -138,11 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     // A stream that behaves must decode exactly as the same bytes in memory.
-    // Except a truncated binary PNM: the decoder accepts it, and pads it with
-    // zeros from the point where memory input stops and stream input runs dry,
-    // which differ.
-    const bool binaryPnm = size > 5 && data[4] == 'P' && (data[5] == '5' || data[5] == '6');
-    if (stream.wellBehaved() && size > 4 && !binaryPnm)
+    if (stream.wellBehaved() && size > 4)
     {
         hx::Image fromMemory;
         const bool memoryLoaded = fromMemory.loadFromMemory(data + 4, size - 4);

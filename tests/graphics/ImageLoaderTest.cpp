@@ -349,9 +349,12 @@ TEST_F(ImageFiles, BadInputFailsWithTheReason)
         {"truncated jpg", jpg.substr(0, 300), nullptr},
         {"random", randomBytes, nullptr},
         {"huge png header", huge, "too large"},
-        // A Huffman table of 16 x 255 codes, which the decoder would write past its 256 entries.
+        // A Huffman table of 16 x 255 codes, more than a table can hold.
         {"jpeg huffman table", std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\xFF'),
-         "Corrupt JPEG (a Huffman table with more than 256 codes)"},
+         "Bogus Huffman table definition"},
+        // Cut inside the compressed data: a failure, not a picture padded with grey.
+        {"jpg cut in its data", jpg.substr(0, jpg.size() * 3 / 4),
+         "Corrupt JPEG (the data ends before the image does)"},
         {"16-bit ppm", std::string("P6\n1 1\n65535\n") + std::string(6, '\x7F'),
          "16-bit PNM is not supported"},
     };

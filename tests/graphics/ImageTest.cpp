@@ -100,6 +100,9 @@ TEST(Image, DegenerateCreateEmptiesAndEmptyPixelsAreReported)
         {"2^31 bytes colour", 32768, 16384, false, nullptr},
         {"2^32 pixels colour, 0 in 32 bits", 65536, 65536, false, nullptr},
         {"2^33 bytes pixels", 0x40000000u, 2, true, bytes},
+        // Whose byte count is 2^64, 0 in 64 bits.
+        {"2^31 x 2^31 colour", 0x80000000u, 0x80000000u, false, nullptr},
+        {"2^31 x 2^31 pixels", 0x80000000u, 0x80000000u, true, bytes},
     };
     for (const Case& c : cases)
     {
