@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 // The codecs are third-party C; their warnings are not ours to fix.
@@ -191,6 +192,40 @@ bool pnmHeaderIsSane(const std::uint8_t* bytes, std::size_t count)
     return true;
 }
 
+bool startsLikePng(const std::uint8_t* head, std::size_t count)
+{
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return (count >= 8) && std::equal(signature, signature + 8, head);
+}
+
+// NOTE: this stb_image grows its buffer to a PNG data chunk's declared length
+// before it reads the chunk, so a file of a few bytes can make it ask for
+// gigabytes. Every chunk must fit in the data before the decoder sees it.
+// readAt(offset, buffer, count) reads count bytes at offset, false past the end.
+template <typename ReadAt>
+bool pngChunksFit(std::uint64_t total, ReadAt readAt)
+{
+    std::uint64_t at = 8;
+    std::uint8_t header[8];
+    while (at + 8 <= total)
+    {
+        if (!readAt(at, header, 8))
+            return false;
+        const std::uint64_t length = (static_cast<std::uint64_t>(header[0]) << 24) |
+                                     (static_cast<std::uint64_t>(header[1]) << 16) |
+                                     (static_cast<std::uint64_t>(header[2]) << 8) | header[3];
+        // Type and length (8 bytes), the data, and its CRC (4 bytes).
+        if (length + 12 > total - at)
+            return false;
+        if (std::equal(header + 4, header + 8, "IEND"))
+            return true;
+        at += length + 12;
+    }
+    return true; // what is left is shorter than a chunk header: the decoder says so
+}
+
+const char* const badPngChunk = "Corrupt PNG (a chunk runs past the end of the data)";
+
 struct JpegDecodeState
 {
     jpeg_decompress_struct decompressor;
@@ -334,6 +369,13 @@ const char* decodeMemory(const std::uint8_t* bytes, std::uint64_t byteCount,
             return wideNetpbm;
     }
 
+    if (startsLikePng(bytes, byteCount) &&
+        !pngChunksFit(byteCount, [bytes](std::uint64_t at, std::uint8_t* buffer, std::size_t n) {
+            std::memcpy(buffer, bytes + at, n);
+            return true;
+        }))
+        return badPngChunk;
+
     int width = 0;
     int height = 0;
     int channels = 0;
@@ -396,8 +438,21 @@ bool ImageLoader::loadImageFromFile(const std::string& filename, std::vector<std
             int width = 0;
             int height = 0;
             int channels = 0;
+            std::uint8_t signature[8] = {};
+            const std::size_t signatureBytes = std::fread(signature, 1, sizeof(signature), file);
+            const bool png = startsLikePng(signature, signatureBytes);
+            std::fseek(file, 0, SEEK_END);
+            const long fileSize = std::ftell(file);
+            const bool chunksFit =
+                !png || pngChunksFit(fileSize > 0 ? static_cast<std::uint64_t>(fileSize) : 0,
+                                     [file](std::uint64_t at, std::uint8_t* buffer, std::size_t n) {
+                                         return std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 &&
+                                                std::fread(buffer, 1, n, file) == n;
+                                     });
+            std::rewind(file);
             // The size query puts the file position back where it was.
-            reason = stbi_info_from_file(file, &width, &height, &channels)
+            reason = !chunksFit ? badPngChunk
+                     : stbi_info_from_file(file, &width, &height, &channels)
                          ? refuseDeclaredSize(static_cast<std::uint64_t>(width),
                                               static_cast<std::uint64_t>(height))
                          : nullptr;
