@@ -110,6 +110,33 @@ bool bareJpeg(const char* name, const std::uint8_t* rgba, unsigned int width, un
     return true;
 }
 
+// The bare libjpeg decode, as the library's JPEG loads are libjpeg's.
+bool bareJpegLoad(const char* name)
+{
+    std::FILE* file = std::fopen(name, "rb");
+    if (!file)
+        return false;
+    jpeg_decompress_struct decompressor;
+    jpeg_error_mgr errors;
+    decompressor.err = jpeg_std_error(&errors);
+    jpeg_create_decompress(&decompressor);
+    jpeg_stdio_src(&decompressor, file);
+    jpeg_read_header(&decompressor, TRUE);
+    decompressor.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&decompressor);
+    const std::size_t rowBytes = static_cast<std::size_t>(decompressor.output_width) * 4;
+    std::vector<std::uint8_t> pixels(rowBytes * decompressor.output_height);
+    while (decompressor.output_scanline < decompressor.output_height)
+    {
+        JSAMPROW row = &pixels[decompressor.output_scanline * rowBytes];
+        jpeg_read_scanlines(&decompressor, &row, 1);
+    }
+    jpeg_finish_decompress(&decompressor);
+    jpeg_destroy_decompress(&decompressor);
+    std::fclose(file);
+    return true;
+}
+
 struct Comparison
 {
     const char* name;
@@ -247,8 +274,8 @@ int main(int argc, char** argv)
     const Comparison comparisons[] = {
         {"load png (stb_image)", [&] { return loaded.loadFromFile("bench-image_io-in.png"); },
          [&] { return bareLoad("bench-image_io-in.png"); }},
-        {"load jpg (stb_image)", [&] { return loaded.loadFromFile("bench-image_io-in.jpg"); },
-         [&] { return bareLoad("bench-image_io-in.jpg"); }},
+        {"load jpg (libjpeg)", [&] { return loaded.loadFromFile("bench-image_io-in.jpg"); },
+         [&] { return bareJpegLoad("bench-image_io-in.jpg"); }},
         {"save png (stb_image_write)", [&] { return photo.saveToFile("bench-image_io-a.png"); },
          [&] { return stbi_write_png("bench-image_io-b.png", w, h, 4, rgba, 0) != 0; }},
         {"save bmp (stb_image_write)", [&] { return photo.saveToFile("bench-image_io-a.bmp"); },

@@ -19,6 +19,9 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
   wine wine64 xvfb xauth xdotool imagemagick
   libstb-dev nasm googletest clang-format dpkg-dev
+  # the native sanitised build and the fuzzers: clang, its sanitizer and
+  # libFuzzer runtimes, and llvm-symbolizer for readable reports
+  clang libclang-rt-dev llvm
 )
 
 missing=()
@@ -96,5 +99,36 @@ if [ ! -f "$jpeg_prefix/lib/libjpeg.a" ]; then
     { say "libjpeg was not built with the version 8 API"; exit 1; }
 else
   say "libjpeg-turbo for mingw present"
+fi
+
+# The same libjpeg-turbo built natively with clang for the sanitised Linux
+# build: AddressSanitizer-instrumented (its SIMD assembly is not), no UBSan, so
+# the codec's own undefined behaviour does not abort our runs.
+jpeg_native=$deps/jpeg-native
+if [ ! -f "$jpeg_native/lib/libjpeg.a" ]; then
+  src=$deps/src
+  if ! ls "$src"/libjpeg-turbo_*.orig.tar.* >/dev/null 2>&1; then
+    fetch_source libjpeg-turbo "$src"
+  fi
+  tarball=$(ls "$src"/libjpeg-turbo_*.orig.tar.* | head -n 1)
+  rm -rf "$deps/libjpeg-turbo-native-src"
+  mkdir -p "$deps/libjpeg-turbo-native-src"
+  tar -xf "$tarball" -C "$deps/libjpeg-turbo-native-src" --strip-components=1
+  say "building libjpeg-turbo natively with clang and AddressSanitizer into $jpeg_native"
+  cmake -S "$deps/libjpeg-turbo-native-src" -B "$deps/libjpeg-turbo-native-build" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$jpeg_native" \
+    -DCMAKE_INSTALL_LIBDIR="$jpeg_native/lib" -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+    "-DCMAKE_C_FLAGS=-fsanitize=address -fno-omit-frame-pointer -g" \
+    -DWITH_JPEG8=ON -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+    -DWITH_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm -DREQUIRE_SIMD=ON \
+    >"$deps/libjpeg-turbo-native-configure.log" 2>&1 ||
+    { cat "$deps/libjpeg-turbo-native-configure.log"; exit 1; }
+  cmake --build "$deps/libjpeg-turbo-native-build" -j"$(nproc)" >"$deps/libjpeg-turbo-native-build.log" 2>&1 ||
+    { tail -50 "$deps/libjpeg-turbo-native-build.log"; exit 1; }
+  cmake --install "$deps/libjpeg-turbo-native-build" >/dev/null
+  grep -q 'JPEG_LIB_VERSION  *80' "$jpeg_native/include/jconfig.h" ||
+    { say "native libjpeg was not built with the version 8 API"; exit 1; }
+else
+  say "libjpeg-turbo native present"
 fi
 say "done"

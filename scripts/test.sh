@@ -15,6 +15,9 @@ cmake --preset mingw -DHALVEX_WARNINGS_AS_ERRORS=ON >"$build_root/configure.log"
 echo "[run] building"
 cmake --build --preset mingw -j"$(nproc)"
 
+echo "[run] native checks: sanitised unit tests and fuzzing of the portable code (scripts/native-checks.sh)"
+"$here/scripts/native-checks.sh"
+
 . "$here/scripts/wine-env.sh"
 trap hx_cleanup EXIT
 # Tests always get a private screen of a known size, whatever $DISPLAY is.

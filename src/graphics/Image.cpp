@@ -4,6 +4,7 @@
 #include "graphics/ImageLoader.hpp"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace hx
@@ -11,17 +12,30 @@ namespace hx
 
 Image::Image() = default;
 
+namespace
+{
+
+// Pixel offsets are 32-bit signed downstream (loaders, textures), so a size
+// whose buffer would reach 2^31 bytes cannot be represented; it makes the
+// image empty like any other degenerate size, instead of attempting a
+// multi-gigabyte allocation that fails by throwing.
+bool isRepresentable(unsigned int width, unsigned int height)
+{
+    // width x height fits 64 bits; times 4 it may not, so the 4 goes on the other side.
+    return width != 0 && height != 0 && static_cast<std::uint64_t>(width) * height <= INT_MAX / 4;
+}
+
+} // namespace
+
 void Image::create(unsigned int width, unsigned int height, const Color& color)
 {
-    if (width == 0 || height == 0)
+    if (!isRepresentable(width, height))
     {
         size = Vector2u();
         pixels.clear();
         return;
     }
     size = Vector2u(width, height);
-    // size_t, so that a size the 32-bit arithmetic cannot hold is not wrapped
-    // into a buffer smaller than the size claims.
     const std::size_t pixelCount = static_cast<std::size_t>(width) * height;
     pixels.resize(pixelCount * 4);
     std::uint8_t* p = pixels.data();
@@ -36,7 +50,7 @@ void Image::create(unsigned int width, unsigned int height, const Color& color)
 
 void Image::create(unsigned int width, unsigned int height, const std::uint8_t* source)
 {
-    if (width == 0 || height == 0 || !source)
+    if (!isRepresentable(width, height) || !source)
     {
         size = Vector2u();
         pixels.clear();

@@ -8,6 +8,8 @@
 #include <climits>
 #include <csetjmp>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 // The codecs are third-party C; their warnings are not ours to fix.
@@ -24,6 +26,14 @@
 #pragma GCC diagnostic ignored "-Wdouble-promotion"
 #pragma GCC diagnostic ignored "-Wshadow"
 #endif
+// NOTE: this stb_image decodes a truncated PNM without noticing the missing
+// bytes, leaving whatever its allocation held in the picture. Zeroed
+// allocations make such a picture black instead of leaking heap contents.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
+#define STBI_FREE(pointer) std::free(pointer)
+// JPEG goes to libjpeg (see decodeJpeg); stb_image never sees one.
+#define STBI_NO_JPEG
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb/stb_image.h>
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -33,6 +43,8 @@
 #endif
 
 #include <jpeglib.h>
+
+#include <jerror.h>
 
 namespace
 {
@@ -69,26 +81,20 @@ const char* takeDecoded(stbi_uc* decoded, int width, int height, std::vector<std
     return nullptr;
 }
 
-int streamRead(void* user, char* data, int count)
-{
-    const std::int64_t read = static_cast<hx::InputStream*>(user)->read(data, count);
-    // The decoder moves its cursor by whatever we return: an error (-1) or an
-    // overlong count would take it outside its buffer.
-    if (read <= 0)
-        return 0;
-    return static_cast<int>(std::min<std::int64_t>(read, count));
-}
+const char* const wideNetpbm = "16-bit PNM is not supported";
 
-void streamSkip(void* user, int count)
-{
-    hx::InputStream& stream = *static_cast<hx::InputStream*>(user);
-    stream.seek(stream.tell() + count);
-}
+// Pixel offsets are 32-bit signed everywhere downstream.
+std::uint64_t maximumPixels = static_cast<std::uint64_t>(INT_MAX) / 4;
 
-int streamEof(void* user)
+// Checks the size a file declares, before anything of that size is allocated.
+const char* refuseDeclaredSize(std::uint64_t width, std::uint64_t height)
 {
-    hx::InputStream& stream = *static_cast<hx::InputStream*>(user);
-    return stream.tell() >= stream.getSize() ? 1 : 0;
+    // width x height of 32-bit values fits 64 bits; times 4 it may not.
+    if (width * height > static_cast<std::uint64_t>(INT_MAX) / 4)
+        return "Image too large (width x height x 4 must stay below 2^31 bytes)";
+    if (width * height > maximumPixels)
+        return "Image too large (more pixels than allowed)";
+    return nullptr;
 }
 
 // stb_image_write callbacks cannot fail, so a short write is remembered here.
@@ -112,16 +118,198 @@ int encodePng(stbi_write_func* func, void* context, int width, int height, int c
 }
 
 // libjpeg reports fatal errors by calling error_exit, which by default ends
-// the process; ours jumps back to the save instead.
+// the process; ours keeps the message and jumps back to the caller instead.
 struct JpegErrorManager
 {
     jpeg_error_mgr base; // first, so libjpeg's pointer to it is a pointer to the whole
     std::jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+    bool truncated;
 };
 
 void onJpegError(j_common_ptr info)
 {
-    std::longjmp(reinterpret_cast<JpegErrorManager*>(info->err)->jump, 1);
+    JpegErrorManager& errors = *reinterpret_cast<JpegErrorManager*>(info->err);
+    (*info->err->format_message)(info, errors.message);
+    std::longjmp(errors.jump, 1);
+}
+
+// Warnings are not printed; a file that ends before its image data does makes
+// the load fail instead of yielding a picture padded with grey.
+void onJpegMessage(j_common_ptr info, int level)
+{
+    if ((level < 0) && (info->err->msg_code == JWRN_JPEG_EOF))
+        reinterpret_cast<JpegErrorManager*>(info->err)->truncated = true;
+}
+
+void installErrorManager(JpegErrorManager& errors, jpeg_error_mgr*& slot)
+{
+    slot = jpeg_std_error(&errors.base);
+    errors.base.error_exit = &onJpegError;
+    errors.base.emit_message = &onJpegMessage;
+    errors.message[0] = '\0';
+    errors.truncated = false;
+}
+
+bool startsLikeJpeg(const std::uint8_t* head, std::size_t count)
+{
+    return (count >= 2) && (head[0] == 0xFF) && (head[1] == 0xD8);
+}
+
+bool startsLikeBinaryPnm(const std::uint8_t* head, std::size_t count)
+{
+    return (count >= 2) && (head[0] == 'P') && ((head[1] == '5') || (head[1] == '6'));
+}
+
+// NOTE: this stb_image reads the numbers of a PNM header into an int without a
+// bound, and a long digit run overflows it (undefined behaviour). This reads
+// the header the same way and refuses numbers that no valid file has: sizes
+// are below 2^24 and the maximum sample value below 2^16.
+bool pnmHeaderIsSane(const std::uint8_t* bytes, std::size_t count)
+{
+    std::size_t at = 2; // past "P5" or "P6"
+    const auto more = [&] { return at < count; };
+    for (int field = 0; field < 3; ++field)
+    {
+        // Blanks and '#' comments up to the end of their line.
+        while (more() && (std::isspace(bytes[at]) || bytes[at] == '#'))
+        {
+            while (more() && std::isspace(bytes[at]))
+                ++at;
+            if (more() && bytes[at] == '#')
+                while (more() && bytes[at] != '\n' && bytes[at] != '\r')
+                    ++at;
+        }
+        std::uint32_t value = 0;
+        while (more() && std::isdigit(bytes[at]))
+        {
+            value = value * 10 + static_cast<std::uint32_t>(bytes[at] - '0');
+            if (value >= (1u << 24))
+                return false;
+            ++at;
+        }
+    }
+    return true;
+}
+
+bool startsLikePng(const std::uint8_t* head, std::size_t count)
+{
+    static const std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return (count >= 8) && std::equal(signature, signature + 8, head);
+}
+
+// NOTE: this stb_image grows its buffer to a PNG data chunk's declared length
+// before it reads the chunk, so a file of a few bytes can make it ask for
+// gigabytes. Every chunk must fit in the data before the decoder sees it.
+// readAt(offset, buffer, count) reads count bytes at offset, false past the end.
+template <typename ReadAt>
+bool pngChunksFit(std::uint64_t total, ReadAt readAt)
+{
+    std::uint64_t at = 8;
+    std::uint8_t header[8];
+    while (at + 8 <= total)
+    {
+        if (!readAt(at, header, 8))
+            return false;
+        const std::uint64_t length = (static_cast<std::uint64_t>(header[0]) << 24) |
+                                     (static_cast<std::uint64_t>(header[1]) << 16) |
+                                     (static_cast<std::uint64_t>(header[2]) << 8) | header[3];
+        // Type and length (8 bytes), the data, and its CRC (4 bytes).
+        if (length + 12 > total - at)
+            return false;
+        if (std::equal(header + 4, header + 8, "IEND"))
+            return true;
+        at += length + 12;
+    }
+    return true; // what is left is shorter than a chunk header: the decoder says so
+}
+
+const char* const badPngChunk = "Corrupt PNG (a chunk runs past the end of the data)";
+
+struct JpegDecodeState
+{
+    jpeg_decompress_struct decompressor;
+    JpegErrorManager errors;
+};
+
+// Where the decompressor gets its bytes: a file, or else memory.
+struct JpegInput
+{
+    std::FILE* file;
+    const unsigned char* data;
+    unsigned long size;
+};
+
+// Decodes into RGBA; null on success, else the reason. Kept apart from its
+// caller for the same reasons as compressJpeg below.
+const char* decompressJpeg(JpegDecodeState& state, const JpegInput& input, std::vector<std::uint8_t>& pixels,
+                           hx::Vector2u& size)
+{
+    if (setjmp(state.errors.jump))
+        return state.errors.message;
+
+    jpeg_decompress_struct& decompressor = state.decompressor;
+    jpeg_CreateDecompress(&decompressor, 80, sizeof(jpeg_decompress_struct));
+    // Progressive files keep whole-image coefficient buffers; a forged header
+    // must not make them arbitrarily large.
+    decompressor.mem->max_memory_to_use = 1024L * 1024L * 1024L;
+    if (input.file)
+        jpeg_stdio_src(&decompressor, input.file);
+    else
+        jpeg_mem_src(&decompressor, input.data, input.size);
+
+    jpeg_read_header(&decompressor, TRUE);
+    const bool cmyk =
+        (decompressor.jpeg_color_space == JCS_CMYK) || (decompressor.jpeg_color_space == JCS_YCCK);
+    decompressor.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+
+    const std::uint64_t width = decompressor.image_width;
+    const std::uint64_t height = decompressor.image_height;
+    if (const char* refused = refuseDeclaredSize(width, height))
+        return refused;
+
+    jpeg_start_decompress(&decompressor);
+    pixels.resize(static_cast<std::size_t>(width * height * 4));
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    while (decompressor.output_scanline < decompressor.output_height)
+    {
+        JSAMPROW row = &pixels[decompressor.output_scanline * rowBytes];
+        jpeg_read_scanlines(&decompressor, &row, 1);
+    }
+    if (state.errors.truncated)
+        return "Corrupt JPEG (the data ends before the image does)";
+    jpeg_finish_decompress(&decompressor);
+
+    // CMYK files store inverted ink (the Adobe convention): multiplying each
+    // channel by K gives the RGB value.
+    if (cmyk)
+    {
+        for (std::size_t i = 0; i < pixels.size(); i += 4)
+        {
+            const unsigned int k = pixels[i + 3];
+            pixels[i + 0] = static_cast<std::uint8_t>(pixels[i + 0] * k / 255);
+            pixels[i + 1] = static_cast<std::uint8_t>(pixels[i + 1] * k / 255);
+            pixels[i + 2] = static_cast<std::uint8_t>(pixels[i + 2] * k / 255);
+            pixels[i + 3] = 255;
+        }
+    }
+    size = hx::Vector2u(static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    return nullptr;
+}
+
+// NOTE: JPEG files are decoded by libjpeg, not stb_image: the stb_image that
+// Debian ships writes past a Huffman table on crafted files and can spin in
+// its marker search, while libjpeg checks its input and reports every fault.
+const char* decodeJpeg(const JpegInput& input, std::vector<std::uint8_t>& pixels, hx::Vector2u& size)
+{
+    JpegDecodeState state{};
+    installErrorManager(state.errors, state.decompressor.err);
+    const char* reason = decompressJpeg(state, input, pixels, size);
+    // Safe whether or not the decompressor got created: it only frees what exists.
+    jpeg_destroy_decompress(&state.decompressor);
+    if (reason)
+        pixels.clear();
+    return reason;
 }
 
 struct JpegState
@@ -161,6 +349,44 @@ bool compressJpeg(JpegState& state, std::FILE* file, const std::uint8_t* rgb, un
     return true;
 }
 
+// Decodes a whole file held in memory; null on success, else the reason.
+const char* decodeMemory(const std::uint8_t* bytes, std::uint64_t byteCount,
+                         std::vector<std::uint8_t>& pixels, hx::Vector2u& size)
+{
+    // The decoders count bytes in 32 bits; a larger count would be silently
+    // cut, and might even decode a prefix as if it were the image.
+    if (byteCount > static_cast<std::uint64_t>(INT_MAX))
+        return "Data too large (more than 2147483647 bytes)";
+
+    const int count = static_cast<int>(byteCount);
+    if (startsLikeJpeg(bytes, byteCount))
+        return decodeJpeg(JpegInput{nullptr, bytes, static_cast<unsigned long>(count)}, pixels, size);
+    if (startsLikeBinaryPnm(bytes, byteCount))
+    {
+        if (!pnmHeaderIsSane(bytes, static_cast<std::size_t>(byteCount)))
+            return "Corrupt PNM header";
+        if (stbi_is_16_bit_from_memory(bytes, count))
+            return wideNetpbm;
+    }
+
+    if (startsLikePng(bytes, byteCount) &&
+        !pngChunksFit(byteCount, [bytes](std::uint64_t at, std::uint8_t* buffer, std::size_t n) {
+            std::memcpy(buffer, bytes + at, n);
+            return true;
+        }))
+        return badPngChunk;
+
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (stbi_info_from_memory(bytes, count, &width, &height, &channels))
+        if (const char* refused =
+                refuseDeclaredSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
+            return refused;
+    stbi_uc* decoded = stbi_load_from_memory(bytes, count, &width, &height, &channels, STBI_rgb_alpha);
+    return takeDecoded(decoded, width, height, pixels, size);
+}
+
 } // namespace
 
 namespace hx::priv
@@ -169,6 +395,11 @@ namespace hx::priv
 ImageLoader::ImageLoader() = default;
 
 ImageLoader::~ImageLoader() = default;
+
+void ImageLoader::setMaximumPixels(std::uint64_t pixels)
+{
+    maximumPixels = pixels;
+}
 
 ImageLoader& ImageLoader::getInstance()
 {
@@ -184,12 +415,54 @@ bool ImageLoader::loadImageFromFile(const std::string& filename, std::vector<std
     const char* reason = "Unable to open file";
     if (std::FILE* file = std::fopen(filename.c_str(), "rb"))
     {
-        int width = 0;
-        int height = 0;
-        int channels = 0;
-        stbi_uc* decoded = stbi_load_from_file(file, &width, &height, &channels, STBI_rgb_alpha);
+        std::uint8_t head[2] = {0, 0};
+        const std::size_t got = std::fread(head, 1, sizeof(head), file);
+        std::rewind(file);
+        if (startsLikeJpeg(head, got))
+        {
+            reason = decodeJpeg(JpegInput{file, nullptr, 0}, pixels, size);
+        }
+        else if (startsLikeBinaryPnm(head, got))
+        {
+            // Its header must be checked before the decoder reads it, which
+            // is simplest on the whole file in memory (such files are rare).
+            std::vector<std::uint8_t> bytes;
+            std::uint8_t chunk[65536];
+            std::size_t read = 0;
+            while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0 && bytes.size() <= INT_MAX)
+                bytes.insert(bytes.end(), chunk, chunk + read);
+            reason = decodeMemory(bytes.data(), bytes.size(), pixels, size);
+        }
+        else
+        {
+            int width = 0;
+            int height = 0;
+            int channels = 0;
+            std::uint8_t signature[8] = {};
+            const std::size_t signatureBytes = std::fread(signature, 1, sizeof(signature), file);
+            const bool png = startsLikePng(signature, signatureBytes);
+            std::fseek(file, 0, SEEK_END);
+            const long fileSize = std::ftell(file);
+            const bool chunksFit =
+                !png || pngChunksFit(fileSize > 0 ? static_cast<std::uint64_t>(fileSize) : 0,
+                                     [file](std::uint64_t at, std::uint8_t* buffer, std::size_t n) {
+                                         return std::fseek(file, static_cast<long>(at), SEEK_SET) == 0 &&
+                                                std::fread(buffer, 1, n, file) == n;
+                                     });
+            std::rewind(file);
+            // The size query puts the file position back where it was.
+            reason = !chunksFit ? badPngChunk
+                     : stbi_info_from_file(file, &width, &height, &channels)
+                         ? refuseDeclaredSize(static_cast<std::uint64_t>(width),
+                                              static_cast<std::uint64_t>(height))
+                         : nullptr;
+            if (!reason)
+            {
+                stbi_uc* decoded = stbi_load_from_file(file, &width, &height, &channels, STBI_rgb_alpha);
+                reason = takeDecoded(decoded, width, height, pixels, size);
+            }
+        }
         std::fclose(file);
-        reason = takeDecoded(decoded, width, height, pixels, size);
         if (!reason)
             return true;
     }
@@ -207,22 +480,9 @@ bool ImageLoader::loadImageFromMemory(const void* data, std::uint64_t dataSize,
     }
 
     pixels.clear();
-
-    // The decoder counts bytes in a signed 32-bit int; a larger count would be
-    // silently cut, and might even decode a prefix as if it were the image.
-    const char* reason = "Data too large (more than 2147483647 bytes)";
-    if (dataSize <= static_cast<std::uint64_t>(INT_MAX))
-    {
-        int width = 0;
-        int height = 0;
-        int channels = 0;
-        stbi_uc* decoded =
-            stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(dataSize), &width,
-                                  &height, &channels, STBI_rgb_alpha);
-        reason = takeDecoded(decoded, width, height, pixels, size);
-        if (!reason)
-            return true;
-    }
+    const char* reason = decodeMemory(static_cast<const std::uint8_t*>(data), dataSize, pixels, size);
+    if (!reason)
+        return true;
     err() << "Failed to load image from memory. Reason: " << reason << std::endl;
     return false;
 }
@@ -230,19 +490,32 @@ bool ImageLoader::loadImageFromMemory(const void* data, std::uint64_t dataSize,
 bool ImageLoader::loadImageFromStream(InputStream& stream, std::vector<std::uint8_t>& pixels, Vector2u& size)
 {
     pixels.clear();
-    stream.seek(0);
 
-    stbi_io_callbacks callbacks;
-    callbacks.read = &streamRead;
-    callbacks.skip = &streamSkip;
-    callbacks.eof = &streamEof;
+    // The stream is read whole first and decoded like memory: the decoders then
+    // never see a stream that misreports its size or position, and a stream
+    // decodes exactly as the same bytes in memory would.
+    std::vector<std::uint8_t> bytes;
+    const std::int64_t reported = stream.getSize();
+    const std::int64_t limit = (reported >= 0) ? std::min<std::int64_t>(reported, INT_MAX) : INT_MAX;
+    if (stream.seek(0) == 0)
+    {
+        // The reported size may be a lie: reserve no more than a plausible file.
+        if (reported > 0)
+            bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(limit, 1 << 26)));
+        std::uint8_t chunk[65536];
+        while (static_cast<std::int64_t>(bytes.size()) < limit)
+        {
+            const std::int64_t wanted =
+                std::min<std::int64_t>(sizeof(chunk), limit - static_cast<std::int64_t>(bytes.size()));
+            const std::int64_t got = stream.read(chunk, wanted);
+            if (got <= 0)
+                break;
+            bytes.insert(bytes.end(), chunk, chunk + std::min(got, wanted));
+        }
+    }
 
-    int width = 0;
-    int height = 0;
-    int channels = 0;
-    stbi_uc* decoded =
-        stbi_load_from_callbacks(&callbacks, &stream, &width, &height, &channels, STBI_rgb_alpha);
-    const char* reason = takeDecoded(decoded, width, height, pixels, size);
+    const char* reason = bytes.empty() ? "No data could be read from the stream"
+                                       : decodeMemory(bytes.data(), bytes.size(), pixels, size);
     if (!reason)
         return true;
     err() << "Failed to load image from stream. Reason: " << reason << std::endl;
@@ -260,8 +533,8 @@ bool ImageLoader::saveImageToFile(const std::string& filename, const std::vector
     if (pixels.empty() || size.x == 0 || size.y == 0)
         return fail();
     // The encoders take int sizes and read width x height x 4 bytes.
-    const std::uint64_t byteCount = static_cast<std::uint64_t>(size.x) * size.y * 4;
-    if (byteCount > static_cast<std::uint64_t>(INT_MAX) || pixels.size() < byteCount)
+    const std::uint64_t pixelCount = static_cast<std::uint64_t>(size.x) * size.y;
+    if (pixelCount > static_cast<std::uint64_t>(INT_MAX) / 4 || pixels.size() < pixelCount * 4)
         return fail();
     if (filename.size() <= 3)
         return fail();
@@ -319,8 +592,7 @@ bool ImageLoader::writeJpg(const std::string& filename, const std::vector<std::u
     }
 
     JpegState state{};
-    state.compressor.err = jpeg_std_error(&state.errors.base);
-    state.errors.base.error_exit = &onJpegError;
+    installErrorManager(state.errors, state.compressor.err);
     const bool compressed = compressJpeg(state, file, rgb.get(), width, height);
     // Safe whether or not the compressor got created: it only frees what exists.
     jpeg_destroy_compress(&state.compressor);

@@ -38,6 +38,11 @@ public:
     bool saveImageToFile(const std::string& filename, const std::vector<std::uint8_t>& pixels,
                          const Vector2u& size);
 
+    // Refuses files that declare more pixels than this, before decoding them.
+    // By default only the 2^31-byte limit of the pixel buffer applies; the
+    // fuzzers lower it to keep each run short.
+    void setMaximumPixels(std::uint64_t pixels);
+
 private:
     ImageLoader();
     ~ImageLoader();

@@ -2,15 +2,15 @@
 #include <halvex/system/Err.hpp>
 #include <halvex/system/InputStream.hpp>
 
+#include "graphics/ErrCapture.hpp"
 #include "graphics/ImageLoader.hpp"
 
 #include <gtest/gtest.h>
 
-#include <windows.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -19,27 +19,6 @@
 
 namespace
 {
-
-// Captures what the library writes to its error stream.
-class ErrCapture
-{
-public:
-    ErrCapture() : previous(hx::err().rdbuf(buffer.rdbuf())) {}
-    ~ErrCapture() { hx::err().rdbuf(previous); }
-    ErrCapture(const ErrCapture&) = delete;
-    ErrCapture& operator=(const ErrCapture&) = delete;
-
-    std::string take()
-    {
-        std::string text = buffer.str();
-        buffer.str(std::string());
-        return text;
-    }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* previous;
-};
 
 // --- A minimal PNG writer, so that fixtures of any colour type and any header
 // can be made without going through the encoder under test.
@@ -143,7 +122,8 @@ bool samePixels(const hx::Image& a, const hx::Image& b)
 
 bool fileExists(const std::string& path)
 {
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    std::error_code error;
+    return std::filesystem::exists(path, error);
 }
 
 std::string readFile(const std::string& path)
@@ -166,24 +146,17 @@ protected:
     {
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         dir = std::string("hx-images-") + info->test_suite_name() + "-" + info->name();
-        CreateDirectoryA(dir.c_str(), nullptr);
+        std::filesystem::create_directory(dir);
     }
 
     void TearDown() override
     {
-        WIN32_FIND_DATAA found;
-        HANDLE search = FindFirstFileA((dir + "\\*").c_str(), &found);
-        if (search != INVALID_HANDLE_VALUE)
-        {
-            do
-                DeleteFileA((dir + "\\" + found.cFileName).c_str());
-            while (FindNextFileA(search, &found));
-            FindClose(search);
-        }
-        RemoveDirectoryA(dir.c_str());
+        std::error_code error;
+        std::filesystem::remove_all(dir, error);
     }
 
-    std::string path(const std::string& name) const { return dir + "\\" + name; }
+    // '/' separates on Windows too, and keeps these names meaningful elsewhere.
+    std::string path(const std::string& name) const { return dir + "/" + name; }
 
     std::string dir;
 };
@@ -303,14 +276,14 @@ TEST_F(ImageFiles, RejectedSavesReportAndCreateNoFile)
         std::string name;
     };
     const Case cases[] = {
-        {&image, "abc"},                 // 3 characters: no room for a name
-        {&image, "x.jpeg"},              // "peg" is no known extension
-        {&image, "x.gif"},               // nor is "gif"
-        {&empty, "empty.png"},           // nothing to save
-        {&image, "missing\\dir\\x.bmp"}, // every format's file open fails
-        {&image, "missing\\dir\\x.tga"},
-        {&image, "missing\\dir\\x.png"},
-        {&image, "missing\\dir\\x.jpg"},
+        {&image, "abc"},               // 3 characters: no room for a name
+        {&image, "x.jpeg"},            // "peg" is no known extension
+        {&image, "x.gif"},             // nor is "gif"
+        {&empty, "empty.png"},         // nothing to save
+        {&image, "missing/dir/x.bmp"}, // every format's file open fails
+        {&image, "missing/dir/x.tga"},
+        {&image, "missing/dir/x.png"},
+        {&image, "missing/dir/x.jpg"},
     };
     for (const Case& c : cases)
     {
@@ -342,44 +315,6 @@ TEST_F(ImageFiles, JpegFatalErrorIsASaveFailureNotAnExit)
     hx::Image loaded;
     EXPECT_TRUE(loaded.loadFromFile(path("after.jpg")));
     EXPECT_EQ(loaded.getSize(), hx::Vector2u(8, 8));
-}
-
-// A write that fails after the file opened: the far end of a pipe goes away
-// as soon as we connect, so the encoded bytes have nowhere to go.
-TEST(ImageSave, FailedWriteIsASaveFailure)
-{
-    for (const char* extension : {"png", "bmp", "jpg"})
-    {
-        const std::string name =
-            "\\\\.\\pipe\\hx-image-" + std::to_string(GetCurrentProcessId()) + "." + extension;
-        HANDLE pipe = CreateNamedPipeA(name.c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 1, 1,
-                                       0, nullptr);
-        ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
-        HANDLE closer = CreateThread(
-            nullptr, 0,
-            [](LPVOID server) -> DWORD {
-                ConnectNamedPipe(static_cast<HANDLE>(server), nullptr);
-                CloseHandle(static_cast<HANDLE>(server));
-                return 0;
-            },
-            pipe, 0, nullptr);
-        ASSERT_NE(closer, nullptr);
-
-        hx::Image noise;
-        noise.create(256, 256);
-        unsigned int seed = 7;
-        for (unsigned int y = 0; y < 256; ++y)
-            for (unsigned int x = 0; x < 256; ++x)
-            {
-                seed = seed * 1103515245u + 12345u;
-                noise.setPixel(x, y, hx::Color(seed >> 24, seed >> 16, seed >> 8, 255));
-            }
-        ErrCapture capture;
-        EXPECT_FALSE(noise.saveToFile(name)) << extension;
-        EXPECT_EQ(capture.take(), "Failed to save image \"" + name + "\"\n");
-        WaitForSingleObject(closer, INFINITE);
-        CloseHandle(closer);
-    }
 }
 
 TEST_F(ImageFiles, BadInputFailsWithTheReason)
@@ -414,6 +349,14 @@ TEST_F(ImageFiles, BadInputFailsWithTheReason)
         {"truncated jpg", jpg.substr(0, 300), nullptr},
         {"random", randomBytes, nullptr},
         {"huge png header", huge, "too large"},
+        // A Huffman table of 16 x 255 codes, more than a table can hold.
+        {"jpeg huffman table", std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\xFF'),
+         "Bogus Huffman table definition"},
+        // Cut inside the compressed data: a failure, not a picture padded with grey.
+        {"jpg cut in its data", jpg.substr(0, jpg.size() * 3 / 4),
+         "Corrupt JPEG (the data ends before the image does)"},
+        {"16-bit ppm", std::string("P6\n1 1\n65535\n") + std::string(6, '\x7F'),
+         "16-bit PNM is not supported"},
     };
     for (const Case& c : cases)
     {

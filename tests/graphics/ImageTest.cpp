@@ -96,6 +96,13 @@ TEST(Image, DegenerateCreateEmptiesAndEmptyPixelsAreReported)
         {"5 x 0 colour", 5, 0, false, nullptr},
         {"3 x 2 null pixels", 3, 2, true, nullptr},
         {"0 x 2 pixels", 0, 2, true, bytes},
+        // Buffers of 2^31 bytes or more: beyond what 32-bit offsets address.
+        {"2^31 bytes colour", 32768, 16384, false, nullptr},
+        {"2^32 pixels colour, 0 in 32 bits", 65536, 65536, false, nullptr},
+        {"2^33 bytes pixels", 0x40000000u, 2, true, bytes},
+        // Whose byte count is 2^64, 0 in 64 bits.
+        {"2^31 x 2^31 colour", 0x80000000u, 0x80000000u, false, nullptr},
+        {"2^31 x 2^31 pixels", 0x80000000u, 0x80000000u, true, bytes},
     };
     for (const Case& c : cases)
     {

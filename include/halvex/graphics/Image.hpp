@@ -21,11 +21,12 @@ public:
     // An empty image, 0 x 0.
     Image();
 
-    // A width or height of 0 makes the image empty.
+    // A width or height of 0, or a size of 2^31 bytes or more, makes the
+    // image empty.
     void create(unsigned int width, unsigned int height, const Color& color = Color(0, 0, 0));
 
-    // Copies width x height x 4 bytes from pixels. A width or height of 0, or
-    // null pixels, make the image empty.
+    // Copies width x height x 4 bytes from pixels. A width or height of 0, a
+    // size of 2^31 bytes or more, or null pixels make the image empty.
     void create(unsigned int width, unsigned int height, const std::uint8_t* pixels);
 
     // Loading accepts whatever the decoder reads; the result always has four
