@@ -22,7 +22,7 @@ cmake -S "$here/tests/native" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE= \
   { cat "$native-configure.log"; exit 1; }
 cmake --build "$native" -j"$(nproc)" >"$native-build.log" 2>&1 || { tail -60 "$native-build.log"; exit 1; }
 
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:symbolize=1
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:abort_on_error=1:symbolize=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 say "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"

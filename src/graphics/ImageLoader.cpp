@@ -307,8 +307,16 @@ const char* decodeJpeg(const JpegInput& input, std::vector<std::uint8_t>& pixels
     const char* reason = decompressJpeg(state, input, pixels, size);
     // Safe whether or not the decompressor got created: it only frees what exists.
     jpeg_destroy_decompress(&state.decompressor);
-    if (reason)
-        pixels.clear();
+    if (!reason)
+        return nullptr;
+    pixels.clear();
+    // libjpeg's own message lives in the state, which ends here.
+    if (reason == state.errors.message)
+    {
+        thread_local char message[JMSG_LENGTH_MAX];
+        std::memcpy(message, state.errors.message, sizeof(message));
+        return message;
+    }
     return reason;
 }
 
