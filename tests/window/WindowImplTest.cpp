@@ -94,13 +94,24 @@ TEST(WindowImplQueue, BlockingPopSleepsBetweenPollsUntilOneAnswers)
     EXPECT_GE(waited, hx::milliseconds(29));
     EXPECT_LT(waited, hx::milliseconds(1000));
 
-    // An answer on the first poll needs no sleep at all.
+    // An answer on the first poll needs no sleep at all. One poll itself can
+    // take milliseconds under Wine when the machine is busy (its joystick
+    // cache reads the clock, a server round trip there), so the bound is a
+    // poll's own measured cost plus less than one 10 ms sleep.
+    window.answerOnPoll = -1;
+    hx::Time pollCost;
+    for (int i = 0; i < 3; ++i)
+    {
+        clock.restart();
+        window.popEvent(event, false);
+        pollCost = std::max(pollCost, clock.getElapsedTime());
+    }
     window.polls = 0;
     window.answerOnPoll = 1;
     clock.restart();
     ASSERT_TRUE(window.popEvent(event, true));
     EXPECT_EQ(window.polls, 1);
-    EXPECT_LT(clock.getElapsedTime(), hx::milliseconds(9));
+    EXPECT_LT(clock.getElapsedTime(), pollCost + hx::milliseconds(9));
 }
 
 TEST(WindowImplQueue, EventsWaitInPushOrderWhileNobodyPolls)
