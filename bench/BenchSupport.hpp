@@ -1,6 +1,8 @@
 #pragma once
 
 // What every benchmark program shares.
+#include <windows.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <vector>
@@ -17,6 +19,21 @@ inline double median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const std::size_t middle = values.size() / 2;
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+// Seconds on the performance counter, read directly: an hx::Clock reading
+// pins the thread's affinity around the counter, which under Wine costs about
+// 120 us, too much for timing short batches.
+inline double nowSeconds()
+{
+    static const double frequency = [] {
+        LARGE_INTEGER value;
+        QueryPerformanceFrequency(&value);
+        return static_cast<double>(value.QuadPart);
+    }();
+    LARGE_INTEGER counter;
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / frequency;
 }
 
 } // namespace bench

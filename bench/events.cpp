@@ -51,26 +51,15 @@ void sendMessages(HWND target, int count)
     }
 }
 
-// The performance counter read directly: under Wine an hx::Clock reading costs
-// about 120 us (it pins the thread's affinity around the read), far too much
-// for timing batches of a few hundred microseconds.
 class Stopwatch
 {
 public:
     Stopwatch() { restart(); }
-    void restart() { QueryPerformanceCounter(&start); }
-    double nanoseconds() const
-    {
-        LARGE_INTEGER now;
-        LARGE_INTEGER frequency;
-        QueryPerformanceCounter(&now);
-        QueryPerformanceFrequency(&frequency);
-        return static_cast<double>(now.QuadPart - start.QuadPart) * 1e9 /
-               static_cast<double>(frequency.QuadPart);
-    }
+    void restart() { start = bench::nowSeconds(); }
+    double nanoseconds() const { return (bench::nowSeconds() - start) * 1e9; }
 
 private:
-    LARGE_INTEGER start;
+    double start;
 };
 
 double nanosecondsPerEvent(const Stopwatch& clock)

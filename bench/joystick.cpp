@@ -35,24 +35,12 @@ constexpr int repetitions = 9;
 
 double sink = 0;
 
-double nowSeconds()
-{
-    static const double frequency = [] {
-        LARGE_INTEGER value;
-        QueryPerformanceFrequency(&value);
-        return static_cast<double>(value.QuadPart);
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / frequency;
-}
-
 double timeOf(const std::function<double()>& work, int calls)
 {
-    const double start = nowSeconds();
+    const double start = bench::nowSeconds();
     for (int i = 0; i < calls; ++i)
         sink += work();
-    return nowSeconds() - start;
+    return bench::nowSeconds() - start;
 }
 
 JOYCAPSW deviceCaps()

@@ -36,24 +36,12 @@ constexpr int runsPerSample = 3;
 
 std::size_t sink = 0;
 
-double nowSeconds()
-{
-    static const double frequency = [] {
-        LARGE_INTEGER value;
-        QueryPerformanceFrequency(&value);
-        return static_cast<double>(value.QuadPart);
-    }();
-    LARGE_INTEGER counter;
-    QueryPerformanceCounter(&counter);
-    return static_cast<double>(counter.QuadPart) / frequency;
-}
-
 double timeOf(const std::function<std::size_t()>& work)
 {
-    const double start = nowSeconds();
+    const double start = bench::nowSeconds();
     for (int i = 0; i < runsPerSample; ++i)
         sink += work();
-    return nowSeconds() - start;
+    return bench::nowSeconds() - start;
 }
 
 Utf32 mixedText()

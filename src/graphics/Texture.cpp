@@ -29,11 +29,16 @@ std::uint64_t getUniqueId()
     return id++;
 }
 
-void warnEdgeClampUnavailable()
+// Clamping falls back to GL_CLAMP without the extension; said once per flag
+// (create and setRepeated each keep their own).
+void warnIfNoEdgeClamp(bool repeated, bool& warned)
 {
+    if (repeated || hxogl_ext_SGIS_texture_edge_clamp || warned)
+        return;
     hx::err() << "OpenGL extension SGIS_texture_edge_clamp unavailable" << std::endl;
     hx::err() << "Artifacts may occur along texture edges" << std::endl;
     hx::err() << "Ensure that hardware acceleration is enabled if available" << std::endl;
+    warned = true;
 }
 
 GLint wrapMode(bool repeated)
@@ -120,11 +125,7 @@ bool Texture::create(unsigned int width, unsigned int height)
     priv::TextureSaver saver;
 
     static bool warned = false;
-    if (!repeated && !hxogl_ext_SGIS_texture_edge_clamp && !warned)
-    {
-        warnEdgeClampUnavailable();
-        warned = true;
-    }
+    warnIfNoEdgeClamp(repeated, warned);
 
     glBindTexture(GL_TEXTURE_2D, textureId);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(actualSize.x),
@@ -320,11 +321,7 @@ void Texture::setRepeated(bool newRepeated)
     priv::TextureSaver saver;
 
     static bool warned = false;
-    if (!repeated && !hxogl_ext_SGIS_texture_edge_clamp && !warned)
-    {
-        warnEdgeClampUnavailable();
-        warned = true;
-    }
+    warnIfNoEdgeClamp(repeated, warned);
 
     glBindTexture(GL_TEXTURE_2D, textureId);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode(repeated));
