@@ -73,18 +73,23 @@ fetch_source() {
     { cat "$apt/source.log"; return 1; }
 }
 
-# libjpeg-turbo for mingw, libjpeg 8 API, SIMD on, static only.
-jpeg_prefix=$deps/jpeg-mingw
-if [ ! -f "$jpeg_prefix/lib/libjpeg.a" ]; then
-  src=$deps/src
+# A fresh tree of libjpeg-turbo's source in $1, fetched once for both builds.
+unpack_libjpeg_source() {
+  local src=$deps/src dir=$1 tarball
   if ! ls "$src"/libjpeg-turbo_*.orig.tar.* >/dev/null 2>&1; then
     fetch_source libjpeg-turbo "$src"
   fi
   tarball=$(ls "$src"/libjpeg-turbo_*.orig.tar.* | head -n 1)
-  rm -rf "$deps/libjpeg-turbo-src"
-  mkdir -p "$deps/libjpeg-turbo-src"
-  say "unpacking $(basename "$tarball")"
-  tar -xf "$tarball" -C "$deps/libjpeg-turbo-src" --strip-components=1
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  say "unpacking $(basename "$tarball") into $dir"
+  tar -xf "$tarball" -C "$dir" --strip-components=1
+}
+
+# libjpeg-turbo for mingw, libjpeg 8 API, SIMD on, static only.
+jpeg_prefix=$deps/jpeg-mingw
+if [ ! -f "$jpeg_prefix/lib/libjpeg.a" ]; then
+  unpack_libjpeg_source "$deps/libjpeg-turbo-src"
   say "building libjpeg-turbo for mingw into $jpeg_prefix"
   cmake -S "$deps/libjpeg-turbo-src" -B "$deps/libjpeg-turbo-build" \
     -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" \
@@ -106,14 +111,7 @@ fi
 # the codec's own undefined behaviour does not abort our runs.
 jpeg_native=$deps/jpeg-native
 if [ ! -f "$jpeg_native/lib/libjpeg.a" ]; then
-  src=$deps/src
-  if ! ls "$src"/libjpeg-turbo_*.orig.tar.* >/dev/null 2>&1; then
-    fetch_source libjpeg-turbo "$src"
-  fi
-  tarball=$(ls "$src"/libjpeg-turbo_*.orig.tar.* | head -n 1)
-  rm -rf "$deps/libjpeg-turbo-native-src"
-  mkdir -p "$deps/libjpeg-turbo-native-src"
-  tar -xf "$tarball" -C "$deps/libjpeg-turbo-native-src" --strip-components=1
+  unpack_libjpeg_source "$deps/libjpeg-turbo-native-src"
   say "building libjpeg-turbo natively with clang and AddressSanitizer into $jpeg_native"
   cmake -S "$deps/libjpeg-turbo-native-src" -B "$deps/libjpeg-turbo-native-build" \
     -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$jpeg_native" \
