@@ -9,7 +9,9 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -310,6 +312,64 @@ TEST(EventTranslation, EnteringAndLeavingCountTheRightAndBottomEdgesInside)
                                        "MouseMoved 3,3",
                                        "MouseLeft",
                                    }));
+}
+
+// A native window whose own procedure takes WM_WINDOWPOSCHANGED for itself, so
+// that no WM_SIZE ever follows a change of its size.
+LRESULT CALLBACK keepsPositionChanges(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_WINDOWPOSCHANGED)
+        return 0;
+    return DefWindowProcW(handle, message, wParam, lParam);
+}
+
+TEST(EventTranslation, PointerTrackingFollowsTheClientAreaThroughEveryResize)
+{
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = keepsPositionChanges;
+    windowClass.hInstance = GetModuleHandleW(NULL);
+    windowClass.lpszClassName = L"KeepsPositionChanges";
+    RegisterClassW(&windowClass);
+    const HWND native = CreateWindowExW(0, L"KeepsPositionChanges", L"", WS_POPUP | WS_VISIBLE, 0, 0, 64, 48,
+                                        NULL, NULL, GetModuleHandleW(NULL), NULL);
+    ASSERT_NE(native, nullptr);
+    CreatedWindow created;
+    std::unique_ptr<hx::priv::WindowImpl> adopted(hx::priv::WindowImpl::create(native));
+
+    // Each resize drains what it queued (a created window reports Resized).
+    const auto resize = [](HWND h, hx::priv::WindowImpl& window, int width, int height, UINT extraFlags) {
+        SetWindowPos(h, NULL, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | extraFlags);
+        takeEvents(window);
+    };
+    const auto edgeThenBeyond = [](HWND h, hx::priv::WindowImpl& window) {
+        RECT area;
+        GetClientRect(h, &area);
+        SendMessageW(h, WM_MOUSEMOVE, 0, point(area.right, area.bottom));
+        SendMessageW(h, WM_MOUSEMOVE, 0, point(area.right + 1, area.bottom));
+        const std::string corner = std::to_string(area.right) + "," + std::to_string(area.bottom);
+        const std::string beyond = std::to_string(area.right + 1) + "," + std::to_string(area.bottom);
+        return takeEvents(window) ==
+               Strings{"MouseEntered", "MouseMoved " + corner, "MouseLeft", "MouseMoved " + beyond};
+    };
+
+    const std::pair<HWND, hx::priv::WindowImpl*> targets[] = {{created.hwnd(), &*created},
+                                                              {native, adopted.get()}};
+    for (const auto& [h, window] : targets)
+    {
+        const char* which = h == native ? "adopted" : "created";
+        resize(h, *window, 400, 300, 0);
+        EXPECT_TRUE(edgeThenBeyond(h, *window)) << which << ", larger";
+        resize(h, *window, 120, 90, 0);
+        EXPECT_TRUE(edgeThenBeyond(h, *window)) << which << ", smaller";
+        // A new frame changes the client area inside an unchanged window rectangle.
+        SetWindowLongW(h, GWL_STYLE, GetWindowLongW(h, GWL_STYLE) ^ WS_CAPTION);
+        resize(h, *window, 120, 90, SWP_FRAMECHANGED);
+        EXPECT_TRUE(edgeThenBeyond(h, *window)) << which << ", new frame";
+    }
+
+    adopted.reset();
+    DestroyWindow(native);
+    UnregisterClassW(L"KeepsPositionChanges", GetModuleHandleW(NULL));
 }
 
 TEST(EventTranslation, HeldButtonCapturesThePointerUntilAMoveWithoutButtons)

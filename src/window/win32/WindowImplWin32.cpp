@@ -116,7 +116,7 @@ int highWordY(LPARAM lParam)
 
 WindowImplWin32::WindowImplWin32(WindowHandle adoptedHandle)
     : handle(adoptedHandle), previousProcedure(0), cursor(NULL), icon(NULL), keyRepeatEnabled(true),
-      lastSize(0, 0), resizing(false), highSurrogate(0), mouseInside(false), capturing(false),
+      lastSize(0, 0), resizing(false), highSurrogate(0), mouseInside(false), clientArea(), capturing(false),
       ownsHandle(false)
 {
     setProcessDpiAware();
@@ -127,13 +127,14 @@ WindowImplWin32::WindowImplWin32(WindowHandle adoptedHandle)
         SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         previousProcedure = SetWindowLongPtrW(handle, GWLP_WNDPROC,
                                               reinterpret_cast<LONG_PTR>(&WindowImplWin32::globalOnEvent));
+        refreshClientArea();
     }
 }
 
 WindowImplWin32::WindowImplWin32(VideoMode mode, const String& title, unsigned int style,
                                  const ContextSettings& /* settings: for the context, not the window */)
     : handle(NULL), previousProcedure(0), cursor(NULL), icon(NULL), keyRepeatEnabled(true),
-      lastSize(mode.width, mode.height), resizing(false), highSurrogate(0), mouseInside(false),
+      lastSize(mode.width, mode.height), resizing(false), highSurrogate(0), mouseInside(false), clientArea(),
       capturing(false), ownsHandle(true)
 {
     setProcessDpiAware();
@@ -187,6 +188,7 @@ WindowImplWin32::WindowImplWin32(VideoMode mode, const String& title, unsigned i
         // The system may have clamped the size at creation (WM_GETMINMAXINFO was
         // not ours to answer yet); this time the real style decides.
         setSize(Vector2<unsigned int>(mode.width, mode.height));
+        refreshClientArea();
 
         // Only with a window to restore it when destroyed may the display change.
         if (style & Style::Fullscreen)
@@ -428,6 +430,11 @@ void WindowImplWin32::pushResizedIfChanged()
     pushEvent(event);
 }
 
+void WindowImplWin32::refreshClientArea()
+{
+    GetClientRect(handle, &clientArea);
+}
+
 void WindowImplWin32::processEvent(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (!handle)
@@ -451,6 +458,12 @@ void WindowImplWin32::processEvent(UINT message, WPARAM wParam, LPARAM lParam)
         pushEvent(event);
         break;
     }
+
+    case WM_WINDOWPOSCHANGED:
+        // Every change of the client area passes through here, also for a
+        // window whose own procedure never asks for WM_SIZE.
+        refreshClientArea();
+        break;
 
     case WM_SIZE:
         // A drag reports once, at its end; a minimised window keeps its size.
@@ -588,8 +601,7 @@ void WindowImplWin32::processEvent(UINT message, WPARAM wParam, LPARAM lParam)
         const int x = lowWordX(lParam);
         const int y = highWordY(lParam);
 
-        RECT area;
-        GetClientRect(handle, &area);
+        const RECT& area = clientArea;
 
         // Keep the motion coming while a button that went down here is held.
         // NOTE: whether we hold the capture is followed through

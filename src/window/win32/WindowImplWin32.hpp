@@ -59,6 +59,7 @@ private:
     void processEvent(UINT message, WPARAM wParam, LPARAM lParam);
     void pushKeyEvent(Event::EventType type, WPARAM wParam, LPARAM lParam);
     void pushResizedIfChanged();
+    void refreshClientArea();
     static Keyboard::Key virtualKeyCodeToHX(WPARAM key, LPARAM flags);
     static LRESULT CALLBACK globalOnEvent(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
 
@@ -72,6 +73,9 @@ private:
     bool resizing;
     std::uint16_t highSurrogate;
     bool mouseInside;
+    // The client rectangle as of the last size or frame change. Pointer
+    // tracking reads it on every move, and GetClientRect is far dearer.
+    RECT clientArea;
     // This window took the pointer capture and has not lost it since.
     bool capturing;
     // True for a window created here: destroyed and counted by this object.
