@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -445,6 +446,34 @@ TEST(WindowImplWin32, AdopterOutlivingItsNativeWindowIsDestroyedQuietly)
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(GetWindowLongPtrW(next, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&ownProcedure));
     DestroyWindow(next);
+}
+
+TEST(WindowImplWin32, EachMessageReachesTheObjectNowAttachedToItsWindow)
+{
+    const HWND native = createNative();
+    ASSERT_NE(native, nullptr);
+    CreatedWindow created;
+    const auto focusBoth = [&] {
+        SendMessageW(native, WM_SETFOCUS, 0, 0);
+        SendMessageW(created.hwnd(), WM_KILLFOCUS, 0, 0);
+        SendMessageW(native, WM_SETFOCUS, 0, 0);
+    };
+
+    std::unique_ptr<hx::priv::WindowImpl> first(hx::priv::WindowImpl::create(native));
+    focusBoth();
+    EXPECT_EQ(takeEvents(*first), (Strings{"GainedFocus", "GainedFocus"}));
+    EXPECT_EQ(takeEvents(*created), Strings{"LostFocus"});
+    first.reset();
+
+    // Adopted again by an object that lives in this frame, so it can never
+    // reuse the first one's address.
+    std::optional<hx::priv::WindowImplWin32> second;
+    second.emplace(native);
+    focusBoth();
+    EXPECT_EQ(takeEvents(*second), (Strings{"GainedFocus", "GainedFocus"}));
+    EXPECT_EQ(takeEvents(*created), Strings{"LostFocus"});
+    second.reset();
+    DestroyWindow(native);
 }
 
 TEST(ContextSettings, DefaultsAskForNothingButVersionOneOne)

@@ -6,6 +6,7 @@
 #include <halvex/system/String.hpp>
 #include <halvex/window/WindowStyle.hpp>
 
+#include <atomic>
 #include <cstddef>
 #include <ostream>
 #include <vector>
@@ -23,6 +24,45 @@ unsigned int windowCount = 0;
 
 // The window that switched the display mode and must restore it.
 WindowImplWin32* fullscreenWindow = nullptr;
+
+// NOTE: GetWindowLongPtrW costs about a third of a bare SendMessageW under
+// Wine, so the window procedure remembers, per thread, the object it last found
+// for a window. Any object starting or ceasing to answer for a native window
+// bumps the generation, which retires every remembered pair; a dying native
+// window retires its own, since its handle value may come back.
+std::atomic<unsigned int> attachmentGeneration{0};
+
+struct Lookup
+{
+    HWND handle;
+    WindowImplWin32* window;
+    unsigned int generation;
+};
+
+thread_local Lookup lastLookup = {};
+
+void attachmentsChanged()
+{
+    ++attachmentGeneration;
+}
+
+WindowImplWin32* attachedWindow(HWND handle)
+{
+    const unsigned int generation = attachmentGeneration.load();
+    if (lastLookup.window && lastLookup.handle == handle && lastLookup.generation == generation)
+        return lastLookup.window;
+
+    auto* window = reinterpret_cast<WindowImplWin32*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
+    if (window)
+        lastLookup = {handle, window, generation};
+    return window;
+}
+
+void forgetLookup(HWND handle)
+{
+    if (lastLookup.handle == handle)
+        lastLookup = {};
+}
 
 template <typename Function>
 Function loadFunction(HMODULE module, const char* name)
@@ -124,6 +164,7 @@ WindowImplWin32::WindowImplWin32(WindowHandle adoptedHandle)
     if (handle)
     {
         // The application's own user data, if any, is given up for the object pointer.
+        attachmentsChanged();
         SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
         previousProcedure = SetWindowLongPtrW(handle, GWLP_WNDPROC,
                                               reinterpret_cast<LONG_PTR>(&WindowImplWin32::globalOnEvent));
@@ -200,6 +241,8 @@ WindowImplWin32::WindowImplWin32(VideoMode mode, const String& title, unsigned i
 
 WindowImplWin32::~WindowImplWin32()
 {
+    attachmentsChanged();
+
     if (icon)
         DestroyIcon(icon);
 
@@ -774,11 +817,12 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
     {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
         SetWindowLongPtrW(windowHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(creation->lpCreateParams));
+        attachmentsChanged();
     }
 
-    auto* window = windowHandle
-                       ? reinterpret_cast<WindowImplWin32*>(GetWindowLongPtrW(windowHandle, GWLP_USERDATA))
-                       : nullptr;
+    auto* window = windowHandle ? attachedWindow(windowHandle) : nullptr;
+    if (message == WM_NCDESTROY)
+        forgetLookup(windowHandle);
     if (window)
     {
         window->processEvent(message, wParam, lParam);
