@@ -148,7 +148,12 @@ void sendKeys(std::initializer_list<WORD> keys, bool up)
         inputs.push_back(input);
     }
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    // Past the millisecond tick in which the modifier state was last read.
+}
+
+// Past the time for which a sample of the modifier state is reused.
+void sendKeysAndWait(std::initializer_list<WORD> keys, bool up)
+{
+    sendKeys(keys, up);
     Sleep(20);
 }
 
@@ -158,15 +163,36 @@ TEST(EventTranslation, ModifiersAreTheKeyboardsStateWhenTheKeyIsProcessed)
     const auto pressA = [&] { SendMessageW(window.hwnd(), WM_KEYDOWN, 'A', keyFlags(0x1E)); };
 
     pressA();
-    sendKeys({VK_LSHIFT, VK_LCONTROL}, false);
+    sendKeysAndWait({VK_LSHIFT, VK_LCONTROL}, false);
     pressA();
-    sendKeys({VK_LSHIFT, VK_LCONTROL}, true);
-    sendKeys({VK_LMENU, VK_RWIN}, false);
+    sendKeysAndWait({VK_LSHIFT, VK_LCONTROL}, true);
+    sendKeysAndWait({VK_LMENU, VK_RWIN}, false);
     pressA();
-    sendKeys({VK_LMENU, VK_RWIN}, true);
+    sendKeysAndWait({VK_LMENU, VK_RWIN}, true);
     pressA();
     EXPECT_EQ(takeEvents(*window), (Strings{"KeyPressed 0", "KeyPressed 0 control shift",
                                             "KeyPressed 0 alt win", "KeyPressed 0"}));
+}
+
+TEST(EventTranslation, AModifiersOwnKeyMessageIsNeverAnsweredFromAnOlderSample)
+{
+    CreatedWindow window;
+    const HWND h = window.hwnd();
+    const LPARAM shiftScan = keyFlags(MapVirtualKeyW(VK_LSHIFT, MAPVK_VK_TO_VSC));
+    const auto pressA = [&] { SendMessageW(h, WM_KEYDOWN, 'A', keyFlags(0x1E)); };
+
+    // No waiting: the key messages follow the state changes at once, well
+    // within the time a sample would otherwise be reused.
+    pressA();
+    sendKeys({VK_LSHIFT}, false);
+    SendMessageW(h, WM_KEYDOWN, VK_SHIFT, shiftScan);
+    pressA();
+    sendKeys({VK_LSHIFT}, true);
+    SendMessageW(h, WM_KEYUP, VK_SHIFT, shiftScan | (LPARAM(3) << 30));
+    pressA();
+    EXPECT_EQ(takeEvents(*window),
+              (Strings{"KeyPressed 0", key("KeyPressed", hx::Keyboard::LeftShift) + " shift",
+                       "KeyPressed 0 shift", key("KeyReleased", hx::Keyboard::LeftShift), "KeyPressed 0"}));
 }
 
 TEST(EventTranslation, RepeatedKeyDownsAndCharactersAreDroppedOnlyWithRepetitionOff)

@@ -119,27 +119,61 @@ struct Modifiers
 };
 
 // NOTE: each GetAsyncKeyState can cost a round trip to a display server (about
-// 10 us under Wine, twenty times a bare SendMessageW), so the state is read once
-// per millisecond tick and thread. Read at processing time it is already a
-// sample, not the state when the key went down; one tick adds nothing a user
-// could notice.
+// 10 us under Wine, twenty times a bare SendMessageW), so the state is sampled
+// and the sample reused for up to one Windows timer tick (~16 ms). A change of
+// the modifiers this window hears of (their own key messages, regaining the
+// focus) takes a new sample at once, so the sample only lags behind presses
+// made elsewhere, which a state read at processing time misses as well.
+struct ModifierSample
+{
+    Modifiers modifiers;
+    DWORD takenAt;
+    bool valid;
+};
+
+thread_local ModifierSample modifierSample = {};
+
+void forgetModifiers()
+{
+    modifierSample.valid = false;
+}
+
 Modifiers currentModifiers()
 {
-    thread_local DWORD sampledAt = 0;
-    thread_local bool sampled = false;
-    thread_local Modifiers modifiers = {};
-
+    const DWORD reuseFor = 16;
     const DWORD now = GetTickCount();
-    if (!sampled || now != sampledAt)
+    if (!modifierSample.valid || now - modifierSample.takenAt >= reuseFor)
     {
+        Modifiers& modifiers = modifierSample.modifiers;
         modifiers.alt = isKeyDown(VK_MENU);
         modifiers.control = isKeyDown(VK_CONTROL);
         modifiers.shift = isKeyDown(VK_SHIFT);
         modifiers.win = isKeyDown(VK_LWIN) || isKeyDown(VK_RWIN);
-        sampledAt = now;
-        sampled = true;
+        modifierSample.takenAt = now;
+        modifierSample.valid = true;
     }
-    return modifiers;
+    return modifierSample.modifiers;
+}
+
+bool isModifierKey(WPARAM virtualKey)
+{
+    switch (virtualKey)
+    {
+    case VK_SHIFT:
+    case VK_LSHIFT:
+    case VK_RSHIFT:
+    case VK_CONTROL:
+    case VK_LCONTROL:
+    case VK_RCONTROL:
+    case VK_MENU:
+    case VK_LMENU:
+    case VK_RMENU:
+    case VK_LWIN:
+    case VK_RWIN:
+        return true;
+    default:
+        return false;
+    }
 }
 
 int lowWordX(LPARAM lParam)
@@ -451,6 +485,8 @@ void WindowImplWin32::pushKeyEvent(Event::EventType type, WPARAM wParam, LPARAM 
     Event event{};
     event.type = type;
     event.key.code = virtualKeyCodeToHX(wParam, lParam);
+    if (isModifierKey(wParam))
+        forgetModifiers();
     const Modifiers modifiers = currentModifiers();
     event.key.alt = modifiers.alt;
     event.key.control = modifiers.control;
@@ -532,6 +568,8 @@ void WindowImplWin32::processEvent(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
     {
+        // Whatever was pressed or released meanwhile went to another window.
+        forgetModifiers();
         Event event{};
         event.type = message == WM_SETFOCUS ? Event::GainedFocus : Event::LostFocus;
         pushEvent(event);
