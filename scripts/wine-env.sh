@@ -26,6 +26,7 @@ hx_start_display() {
     return 1
   fi
   export DISPLAY=":$number"
+  hx_private_display=1
   hx_say "started Xvfb on display $DISPLAY"
 }
 
@@ -42,6 +43,12 @@ hx_start_wine() {
   # A persistent server makes each later process start in ~50 ms instead of seconds.
   wineserver -p </dev/null >/dev/null 2>&1 || true
   hx_wine_started=1
+  # With no window manager to answer, Wine waits 2 s for every shown top-level
+  # window it hides or destroys. A private Xvfb has none, so its windows are
+  # left unmanaged; on a real desktop the manager keeps them (the prefix is shared).
+  local managed=Y
+  [ -n "${hx_private_display:-}" ] && managed=N
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f </dev/null >/dev/null 2>&1 || true
 }
 
 hx_cleanup() {
