@@ -56,10 +56,13 @@ IsNameFunction isProgramFunction()
 }
 
 // NOTE: under Wine on Xvfb with no window manager, DestroyWindow of a shown
-// top-level window waits 2 s for the X server (measured with bare Win32 calls),
-// so a thousand would take over half an hour. The thousand-fold loop is the
-// one on child panels below; library windows get a count that fits the time.
-constexpr int windowCount = 25;
+// top-level window waits 2 s for the X server (measured with bare Win32 calls)
+// unless Wine leaves its windows unmanaged, as the test harness asks; then one
+// costs ~40 ms. A thousand run where windows are that cheap, and a count that
+// fits the time where they are not, as the warm-up shows.
+constexpr int windowCount = 1000;
+constexpr int slowWindowCount = 25;
+constexpr double slowWarmUpSeconds = 1.0;
 
 TEST(Stress, WindowsLeaveNothingBehind)
 {
@@ -84,17 +87,18 @@ TEST(Stress, WindowsLeaveNothingBehind)
 
     const auto warmStart = std::chrono::steady_clock::now();
     round(3);
-    std::printf("[run] 3 warm-up windows in %.2f s\n",
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - warmStart).count());
+    const double warmUp = std::chrono::duration<double>(std::chrono::steady_clock::now() - warmStart).count();
+    std::printf("[run] 3 warm-up windows in %.2f s\n", warmUp);
+    const int count = warmUp < slowWarmUpSeconds ? windowCount : slowWindowCount;
     const ProcessLevels before = ProcessLevels::read();
     const unsigned int contextsBefore = hx::priv::GlContext::getLiveCount();
 
     const auto start = std::chrono::steady_clock::now();
-    round(windowCount);
+    round(count);
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     hxtest::pumpMessages();
 
-    std::printf("[run] %d windows in %.2f s\n", windowCount, seconds);
+    std::printf("[run] %d windows in %.2f s\n", count, seconds);
     expectLevelsBack("library windows", before, ProcessLevels::read());
     EXPECT_EQ(hx::priv::GlContext::getLiveCount(), contextsBefore);
     EXPECT_EQ(errors.text(), "");
