@@ -275,8 +275,6 @@ WindowImplWin32::WindowImplWin32(VideoMode mode, const String& title, unsigned i
 
 WindowImplWin32::~WindowImplWin32()
 {
-    attachmentsChanged();
-
     if (icon)
         DestroyIcon(icon);
 
@@ -286,12 +284,16 @@ WindowImplWin32::~WindowImplWin32()
         // nothing left to restore.
         if (previousProcedure && IsWindow(handle))
             SetWindowLongPtrW(handle, GWLP_WNDPROC, previousProcedure);
+        // Only now: messages up to here still reach this object, and may have
+        // been looked up anew.
+        attachmentsChanged();
         return;
     }
 
     // WM_DESTROY, and with it cleanup(), arrives while this object is still whole.
     if (handle)
         DestroyWindow(handle);
+    attachmentsChanged();
 
     --windowCount;
     if (windowCount == 0)
