@@ -154,7 +154,7 @@ void sendKeys(std::initializer_list<WORD> keys, bool up)
 void sendKeysAndWait(std::initializer_list<WORD> keys, bool up)
 {
     sendKeys(keys, up);
-    Sleep(20);
+    Sleep(40); // more than twice a timer tick, wherever the tick falls
 }
 
 TEST(EventTranslation, ModifiersAreTheKeyboardsStateWhenTheKeyIsProcessed)
