@@ -4,6 +4,7 @@
 // own, current for the whole test, and a check that no OpenGL error is left
 // behind. Suites that use it end in "GL", so a filter can run either side.
 #include "graphics/OpenGL.hpp"
+#include "system/ErrCapture.hpp"
 
 #include <halvex/system/Err.hpp>
 #include <halvex/window/Context.hpp>
@@ -34,23 +35,6 @@ protected:
     }
 
     hx::Context context;
-};
-
-// Collects what the library writes to its error stream while it lives.
-class ErrCapture
-{
-public:
-    ErrCapture() : previous(hx::err().rdbuf(captured.rdbuf())) {}
-    ~ErrCapture() { hx::err().rdbuf(previous); }
-
-    ErrCapture(const ErrCapture&) = delete;
-    ErrCapture& operator=(const ErrCapture&) = delete;
-
-    std::string text() const { return captured.str(); }
-
-private:
-    std::ostringstream captured;
-    std::streambuf* previous;
 };
 
 inline GLint boundTexture()

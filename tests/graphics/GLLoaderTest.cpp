@@ -1,5 +1,6 @@
 #include "graphics/GLLoader.hpp"
 #include "graphics/GLExtensions.hpp"
+#include "system/ErrCapture.hpp"
 
 #include <halvex/system/Err.hpp>
 
@@ -155,13 +156,11 @@ TEST(GLLoaderVersion, Comparison)
 TEST(GLExtensions, OldVersionWarnsOnce)
 {
     hx::priv::setGlVersionCache(1, 0);
-    std::ostringstream captured;
-    std::streambuf* previous = hx::err().rdbuf(captured.rdbuf());
+    hxtest::ErrCapture captured;
     hx::priv::ensureExtensionsInit();
-    const std::string first = captured.str();
+    const std::string first = captured.take();
     hx::priv::ensureExtensionsInit();
-    const std::string second = captured.str().substr(first.size());
-    hx::err().rdbuf(previous);
+    const std::string second = captured.take();
 
     EXPECT_EQ(first, "halvex-graphics requires support for OpenGL 1.1 or greater\n"
                      "Ensure that hardware acceleration is enabled if available\n");

@@ -2,8 +2,8 @@
 #include <halvex/system/Err.hpp>
 #include <halvex/system/InputStream.hpp>
 
-#include "graphics/ErrCapture.hpp"
 #include "graphics/ImageLoader.hpp"
+#include "system/ErrCapture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +19,8 @@
 
 namespace
 {
+
+using hxtest::ErrCapture;
 
 // --- A minimal PNG writer, so that fixtures of any colour type and any header
 // can be made without going through the encoder under test.

@@ -1,6 +1,6 @@
 #include <halvex/graphics/Image.hpp>
 
-#include "graphics/ErrCapture.hpp"
+#include "system/ErrCapture.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 
 namespace
 {
+
+using hxtest::ErrCapture;
 
 // A write that fails after the file opened: the far end of a pipe goes away
 // as soon as we connect, so the encoded bytes have nowhere to go.

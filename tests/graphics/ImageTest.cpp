@@ -1,6 +1,8 @@
 #include <halvex/graphics/Image.hpp>
 #include <halvex/system/Err.hpp>
 
+#include "system/ErrCapture.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -10,20 +12,7 @@
 namespace
 {
 
-class ErrCapture
-{
-public:
-    ErrCapture() : previous(hx::err().rdbuf(buffer.rdbuf())) {}
-    ~ErrCapture() { hx::err().rdbuf(previous); }
-    ErrCapture(const ErrCapture&) = delete;
-    ErrCapture& operator=(const ErrCapture&) = delete;
-
-    std::string text() const { return buffer.str(); }
-
-private:
-    std::ostringstream buffer;
-    std::streambuf* previous;
-};
+using hxtest::ErrCapture;
 
 // Every pixel distinct, and its position readable from its colour.
 hx::Color tag(unsigned int x, unsigned int y)

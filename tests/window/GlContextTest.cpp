@@ -2,6 +2,7 @@
 #include <halvex/window/Context.hpp>
 #include <halvex/window/GlResource.hpp>
 
+#include "system/ErrCapture.hpp"
 #include "window/GlContext.hpp"
 #include "window/win32/WglContext.hpp"
 #include "window/win32/WglExtensions.hpp"
@@ -33,19 +34,7 @@ namespace
 using hx::ContextSettings;
 using hx::priv::GlContext;
 using hx::priv::WglContext;
-
-// Sends the library's error stream to a string for the scope.
-class ErrCapture
-{
-public:
-    ErrCapture() : previous(hx::err().rdbuf(stream.rdbuf())) {}
-    ~ErrCapture() { hx::err().rdbuf(previous); }
-    std::string text() const { return stream.str(); }
-
-private:
-    std::ostringstream stream;
-    std::streambuf* previous;
-};
+using hxtest::ErrCapture;
 
 struct Resource : hx::GlResource
 {

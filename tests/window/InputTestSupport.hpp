@@ -3,6 +3,7 @@
 // Helpers shared by the joystick and sensor tests.
 
 #include "NullWindowImpl.hpp"
+#include "system/ErrCapture.hpp"
 #include "window/WindowImpl.hpp"
 
 #include <halvex/system/Err.hpp>
@@ -50,31 +51,6 @@ private:
     static constexpr hx::Event::EventType markerType = static_cast<hx::Event::EventType>(19);
 
     std::vector<hx::Event> messages;
-};
-
-// Collects what the library writes to hx::err() while it lives.
-class CapturedErr
-{
-public:
-    CapturedErr() : previous(hx::err().rdbuf(text.rdbuf())) {}
-    ~CapturedErr() { hx::err().rdbuf(previous); }
-    CapturedErr(const CapturedErr&) = delete;
-    CapturedErr& operator=(const CapturedErr&) = delete;
-
-    std::string str() const { return text.str(); }
-
-    std::vector<std::string> lines() const
-    {
-        std::vector<std::string> result;
-        std::istringstream in(text.str());
-        for (std::string line; std::getline(in, line);)
-            result.push_back(line);
-        return result;
-    }
-
-private:
-    std::ostringstream text;
-    std::streambuf* previous;
 };
 
 } // namespace inputtest

@@ -26,7 +26,7 @@ using hx::priv::JoystickDriver;
 using hx::priv::JoystickImpl;
 using hx::priv::JoystickManager;
 using hx::priv::JoystickState;
-using inputtest::CapturedErr;
+using hxtest::ErrCapture;
 using inputtest::PollingWindow;
 
 struct ScriptedDevice
@@ -169,7 +169,7 @@ protected:
     }
 
     // The name lookup of scripted devices fails and writes to hx::err().
-    CapturedErr errors;
+    ErrCapture errors;
 };
 
 struct CountingWinmm
@@ -526,7 +526,7 @@ TEST_F(ScriptedJoystick, NameComesFromTheRegistryOrNamesTheFailingStep)
         wcscpy(caps.szRegKey, registry.regKey.c_str());
         plug(index, caps, centred());
 
-        CapturedErr captured;
+        ErrCapture captured;
         JoystickImpl joystick;
         ASSERT_TRUE(joystick.open(index)) << c.what;
         EXPECT_EQ(joystick.getIdentification().name.toWideString(), c.expectedName) << c.what;
@@ -534,10 +534,10 @@ TEST_F(ScriptedJoystick, NameComesFromTheRegistryOrNamesTheFailingStep)
         const std::vector<std::string> lines = captured.lines();
         if (!c.expectedLine)
         {
-            EXPECT_TRUE(lines.empty()) << c.what << ": " << captured.str();
+            EXPECT_TRUE(lines.empty()) << c.what << ": " << captured.text();
             continue;
         }
-        ASSERT_EQ(lines.size(), 1u) << c.what << ": " << captured.str();
+        ASSERT_EQ(lines.size(), 1u) << c.what << ": " << captured.text();
         EXPECT_EQ(lines[0].rfind(c.expectedLine, 0), 0u) << c.what << ": " << lines[0];
         EXPECT_GT(lines[0].size(), std::string(c.expectedLine).size()) << c.what << ": no system text";
     }

@@ -21,7 +21,7 @@ namespace
 using hx::priv::SensorDriver;
 using hx::priv::SensorManager;
 using hx::Sensor::Type;
-using inputtest::CapturedErr;
+using hxtest::ErrCapture;
 using inputtest::PollingWindow;
 
 const char* const notAvailableWarning =
@@ -37,7 +37,7 @@ TEST(SensorPlatform, NothingIsAvailableEnabledOrReported)
         EXPECT_FALSE(manager.isEnabled(type)) << i;
         EXPECT_TRUE(manager.getValue(type) == hx::Vector3f()) << i;
 
-        CapturedErr captured;
+        ErrCapture captured;
         manager.setEnabled(type, true);
         manager.setEnabled(type, true);
         EXPECT_EQ(captured.lines(), (std::vector<std::string>{notAvailableWarning, notAvailableWarning}))
@@ -118,7 +118,7 @@ TEST_F(ScriptedSensors, PresentSensorsStartOpenAndSwitchedOff)
     EXPECT_TRUE(manager.isEnabled(hx::Sensor::Gyroscope));
     EXPECT_EQ(script.calls, std::vector<std::string>{"enable 1"});
 
-    CapturedErr captured;
+    ErrCapture captured;
     manager.setEnabled(hx::Sensor::Accelerometer, true);
     EXPECT_EQ(captured.lines(), std::vector<std::string>{notAvailableWarning});
     EXPECT_FALSE(manager.isEnabled(hx::Sensor::Accelerometer));

@@ -7,6 +7,7 @@
 #include <halvex/window/VideoMode.hpp>
 #include <halvex/window/WindowStyle.hpp>
 
+#include "system/ErrCapture.hpp"
 #include "window/WindowImpl.hpp"
 #include "window/win32/WindowImplWin32.hpp"
 
@@ -86,22 +87,6 @@ inline std::vector<std::string> takeEvents(hx::priv::WindowImpl& window)
         taken.push_back(describe(event));
     return taken;
 }
-
-// Collects what the library writes to its error stream while it lives.
-class ErrCapture
-{
-public:
-    ErrCapture() : previous(hx::err().rdbuf(text.rdbuf())) {}
-    ~ErrCapture() { hx::err().rdbuf(previous); }
-    ErrCapture(const ErrCapture&) = delete;
-    ErrCapture& operator=(const ErrCapture&) = delete;
-
-    std::string str() const { return text.str(); }
-
-private:
-    std::ostringstream text;
-    std::streambuf* previous;
-};
 
 // A window of the library's class that pumps the thread's messages only when
 // asked to. The test display is shared with other test processes, whose windows

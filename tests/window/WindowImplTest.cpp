@@ -271,7 +271,7 @@ TEST(WindowImplWin32, IconIsHandedToTheWindowInTheSystemsByteOrder)
     {
         ErrCapture errors;
         window->setIcon(2, 1, rgba);
-        EXPECT_EQ(errors.str(), "");
+        EXPECT_EQ(errors.text(), "");
     }
     const HICON icon = reinterpret_cast<HICON>(SendMessageW(window.hwnd(), WM_GETICON, ICON_BIG, 0));
     ASSERT_NE(icon, nullptr);
@@ -298,7 +298,7 @@ TEST(WindowImplWin32, IconIsHandedToTheWindowInTheSystemsByteOrder)
     // A request that cannot make an icon says so and leaves the window without one.
     ErrCapture errors;
     window->setIcon(0, 0, nullptr);
-    EXPECT_EQ(errors.str(), "Failed to set the window's icon\n");
+    EXPECT_EQ(errors.text(), "Failed to set the window's icon\n");
     EXPECT_EQ(SendMessageW(window.hwnd(), WM_GETICON, ICON_BIG, 0), 0);
 }
 
@@ -309,7 +309,7 @@ TEST(WindowImplWin32, FullscreenTakesAListedModeAndRefusesOthers)
     {
         ErrCapture errors;
         CreatedWindow window(desktop, hx::Style::Fullscreen);
-        EXPECT_EQ(errors.str(), "");
+        EXPECT_EQ(errors.text(), "");
         const DWORD style = static_cast<DWORD>(GetWindowLongW(window.hwnd(), GWL_STYLE));
         const DWORD popup = WS_POPUP | WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
         EXPECT_EQ(style & popup, popup);
@@ -326,7 +326,7 @@ TEST(WindowImplWin32, FullscreenTakesAListedModeAndRefusesOthers)
     ASSERT_FALSE(unlisted.isValid());
     ErrCapture errors;
     CreatedWindow window(unlisted, hx::Style::Fullscreen);
-    EXPECT_EQ(errors.str(), "Failed to change display mode for fullscreen\n");
+    EXPECT_EQ(errors.text(), "Failed to change display mode for fullscreen\n");
     EXPECT_EQ(static_cast<DWORD>(GetWindowLongW(window.hwnd(), GWL_STYLE)) & WS_POPUP, 0u);
     EXPECT_EQ(hx::VideoMode::getDesktopMode(), desktop);
 }
@@ -348,7 +348,7 @@ TEST(WindowImplWin32, FailedCreationIsReportedAndLeavesAHarmlessWindow)
     UnhookWindowsHookEx(hook);
 
     const std::string prefix = "Failed to create the window: ";
-    const std::string text = errors.str();
+    const std::string text = errors.text();
     EXPECT_EQ(text.compare(0, prefix.size(), prefix), 0) << text;
     EXPECT_GT(text.size(), prefix.size() + 1) << "the system's text follows";
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
@@ -439,7 +439,7 @@ TEST(WindowImplWin32, AdopterOutlivingItsNativeWindowIsDestroyedQuietly)
     EXPECT_FALSE(IsWindow(native));
     EXPECT_EQ(GetCapture(), nullptr);
     window.reset();
-    EXPECT_EQ(errors.str(), "");
+    EXPECT_EQ(errors.text(), "");
 
     // A window created afterwards, maybe with the same handle value, is untouched.
     const HWND next = createNative();

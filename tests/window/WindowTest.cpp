@@ -3,6 +3,7 @@
 #include <halvex/system/Sleep.hpp>
 #include <halvex/window/Window.hpp>
 
+#include "system/ErrCapture.hpp"
 #include "window/GlContext.hpp"
 #include "window/win32/WglExtensions.hpp"
 
@@ -22,18 +23,7 @@ namespace
 using hx::Vector2;
 using hx::VideoMode;
 using hx::Window;
-
-class ErrCapture
-{
-public:
-    ErrCapture() : previous(hx::err().rdbuf(stream.rdbuf())) {}
-    ~ErrCapture() { hx::err().rdbuf(previous); }
-    std::string text() const { return stream.str(); }
-
-private:
-    std::ostringstream stream;
-    std::streambuf* previous;
-};
+using hxtest::ErrCapture;
 
 // Records the virtual notifications, and the size that each resize saw.
 class ProbeWindow : public Window
