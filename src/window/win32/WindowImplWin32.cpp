@@ -121,9 +121,9 @@ struct Modifiers
 // NOTE: each GetAsyncKeyState can cost a round trip to a display server (about
 // 10 us under Wine, twenty times a bare SendMessageW), so the state is sampled
 // and the sample reused for up to one Windows timer tick (~16 ms). A change of
-// the modifiers this window hears of (their own key messages, regaining the
-// focus) takes a new sample at once, so the sample only lags behind presses
-// made elsewhere, which a state read at processing time misses as well.
+// the modifiers this window hears of (their own key messages, a change of
+// focus) takes a new sample at once, so a sample can only lag behind a change
+// the window was not told of, and by one tick at most.
 struct ModifierSample
 {
     Modifiers modifiers;
