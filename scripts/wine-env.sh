@@ -37,11 +37,14 @@ hx_start_wine() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     hx_say "creating the Wine prefix $WINEPREFIX"
   fi
-  # wineboot first, with no pipe attached: the services it starts inherit the
-  # standard handles and would keep a pipe open for ever.
-  wineboot -i </dev/null >/dev/null 2>&1 || true
-  # A persistent server makes each later process start in ~50 ms instead of seconds.
+  # The persistent server first: one that a Wine process starts lives only as long
+  # as its clients, and once the prefix's services end (as they may in mid-run),
+  # every later process would start the server and the services again (~3 s).
+  # With it, each process starts in ~50 ms.
   wineserver -p </dev/null >/dev/null 2>&1 || true
+  # wineboot with no pipe attached: the services it starts inherit the standard
+  # handles and would keep a pipe open for ever.
+  wineboot -i </dev/null >/dev/null 2>&1 || true
   hx_wine_started=1
   # With no window manager to answer, Wine waits 2 s for every shown top-level
   # window it hides or destroys. A private Xvfb has none, so its windows are
