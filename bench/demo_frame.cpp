@@ -5,6 +5,7 @@
 // corners transformed on the processor, glDrawArrays, SwapBuffers. The two
 // alternate in every repetition; the last line is the median ratio of frame
 // times library / reference.
+#include "BareGL.hpp"
 #include "BenchSupport.hpp"
 
 #include <halvex/graphics/Image.hpp>
@@ -85,15 +86,7 @@ const float local[4][2] = {{0, 0}, {0, side}, {side, 0}, {side, side}};
 void prepare(BareView& view, int width, int height)
 {
     wglMakeCurrent(view.dc, view.context);
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    bench::setUpPixelDrawing(width, height);
     for (int i = 0; i < 4; ++i)
     {
         std::fill(view.corners[i].color, view.corners[i].color + 4, 255);

@@ -8,6 +8,7 @@
 //
 // Lines: per N the median ratio of frame times library / reference; the last
 // line is the largest of those medians.
+#include "BareGL.hpp"
 #include "BenchSupport.hpp"
 
 #include <halvex/graphics/Image.hpp>
@@ -111,15 +112,7 @@ struct Corner
 double referenceFrames(HDC dc, GLuint texture, const float* textureMatrix, const Scene& scene, int frames)
 {
     // The state the render target sets once: view, blending, arrays.
-    glViewport(0, 0, width, height);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(0, width, height, 0, -1, 1);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glEnable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    bench::setUpPixelDrawing(static_cast<int>(width), static_cast<int>(height));
     Corner corners[4] = {};
     const float local[4][2] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
     for (int i = 0; i < 4; ++i)

@@ -1,0 +1,26 @@
+#pragma once
+
+// The fixed-function state a render target sets up once for textured sprites,
+// made with bare calls for the benchmarks' reference loops.
+#include <windows.h>
+
+#include <GL/gl.h>
+
+namespace bench
+{
+
+// One unit per pixel, y downwards, alpha blending, textures on.
+inline void setUpPixelDrawing(int width, int height)
+{
+    glViewport(0, 0, width, height);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width, height, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glEnable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+} // namespace bench
