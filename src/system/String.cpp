@@ -56,6 +56,63 @@ void assignUnits(std::basic_string<unsigned int>& codePoints, const Unit* units,
         out[i] = static_cast<std::make_unsigned_t<Unit>>(units[i]);
 }
 
+// A 16-bit wchar_t holds UTF-16 (Windows): a well-formed surrogate pair becomes
+// one code point, and a lone surrogate stays as its own value, like any unit.
+// A 32-bit wchar_t already holds code points.
+void assignWide(std::basic_string<unsigned int>& codePoints, const wchar_t* units, std::size_t count)
+{
+    if constexpr (sizeof(wchar_t) != 2)
+    {
+        assignUnits(codePoints, units, count);
+    }
+    else
+    {
+        codePoints.resize(count);
+        unsigned int* const first = &codePoints[0];
+        unsigned int* out = first;
+        const wchar_t* p = units;
+        const wchar_t* const end = units + count;
+        while (p < end)
+        {
+            unsigned int unit = static_cast<std::uint16_t>(*p++);
+            if ((unit & 0xFC00u) == 0xD800u && p < end &&
+                (static_cast<std::uint16_t>(*p) & 0xFC00u) == 0xDC00u)
+                unit = 0x10000 + ((unit - 0xD800u) << 10) + (static_cast<std::uint16_t>(*p++) - 0xDC00u);
+            *out++ = unit;
+        }
+        codePoints.resize(static_cast<std::size_t>(out - first));
+    }
+}
+
+// UTF-16 for toUtf16, and for toWideString where wchar_t is 16 bits.
+template <typename Unit>
+std::basic_string<Unit> encodeUtf16(const std::basic_string<unsigned int>& codePoints)
+{
+    std::size_t length = 0;
+    for (unsigned int c : codePoints)
+        length += utf16Length(c);
+
+    std::basic_string<Unit> output(length, 0);
+    if (length == 0)
+        return output;
+    Unit* out = &output[0];
+    for (unsigned int c : codePoints)
+    {
+        if (c < 0x10000)
+        {
+            if (!isSurrogate(c))
+                *out++ = static_cast<Unit>(c);
+        }
+        else if (c <= 0x10FFFF)
+        {
+            const unsigned int d = c - 0x10000;
+            *out++ = static_cast<Unit>((d >> 10) + 0xD800);
+            *out++ = static_cast<Unit>((d & 0x3FF) + 0xDC00);
+        }
+    }
+    return output;
+}
+
 unsigned int decodeAnsi(char byte)
 {
     wchar_t wide = 0;
@@ -95,12 +152,12 @@ String::String(const std::string& ansiString, const std::locale&)
 String::String(const wchar_t* wideString)
 {
     if (wideString)
-        assignUnits(codePoints, wideString, std::wcslen(wideString));
+        assignWide(codePoints, wideString, std::wcslen(wideString));
 }
 
 String::String(const std::wstring& wideString)
 {
-    assignUnits(codePoints, wideString.data(), wideString.size());
+    assignWide(codePoints, wideString.data(), wideString.size());
 }
 
 String::String(const unsigned int* utf32String)
@@ -276,16 +333,23 @@ String::operator std::string() const
 
 std::wstring String::toWideString() const
 {
-    std::wstring output(codePoints.size(), L'\0');
-    wchar_t* const first = &output[0];
-    wchar_t* out = first;
-    for (unsigned int c : codePoints)
+    if constexpr (sizeof(wchar_t) == 2)
     {
-        if (c < 0x10000 && !isSurrogate(c))
-            *out++ = static_cast<wchar_t>(c);
+        return encodeUtf16<wchar_t>(codePoints);
     }
-    output.resize(static_cast<std::size_t>(out - first));
-    return output;
+    else
+    {
+        std::wstring output(codePoints.size(), L'\0');
+        wchar_t* const first = &output[0];
+        wchar_t* out = first;
+        for (unsigned int c : codePoints)
+        {
+            if (c <= 0x10FFFF && !isSurrogate(c))
+                *out++ = static_cast<wchar_t>(c);
+        }
+        output.resize(static_cast<std::size_t>(out - first));
+        return output;
+    }
 }
 
 String::operator std::wstring() const
@@ -327,29 +391,7 @@ std::basic_string<unsigned char> String::toUtf8() const
 
 std::basic_string<unsigned short> String::toUtf16() const
 {
-    std::size_t length = 0;
-    for (unsigned int c : codePoints)
-        length += utf16Length(c);
-
-    std::basic_string<unsigned short> output(length, 0);
-    if (length == 0)
-        return output;
-    unsigned short* out = &output[0];
-    for (unsigned int c : codePoints)
-    {
-        if (c < 0x10000)
-        {
-            if (!isSurrogate(c))
-                *out++ = static_cast<unsigned short>(c);
-        }
-        else if (c <= 0x10FFFF)
-        {
-            const unsigned int d = c - 0x10000;
-            *out++ = static_cast<unsigned short>((d >> 10) + 0xD800);
-            *out++ = static_cast<unsigned short>((d & 0x3FF) + 0xDC00);
-        }
-    }
-    return output;
+    return encodeUtf16<unsigned short>(codePoints);
 }
 
 std::basic_string<unsigned int> String::toUtf32() const

@@ -64,30 +64,79 @@ TEST(String, Utf16AndWideEncodingTables)
     for (const Utf16Case& c : utf16)
         EXPECT_EQ(hx::String(c.codePoint).toUtf16(), c.expected) << std::hex << c.codePoint;
 
-    const Utf16Case wide[] = {
-        {0x41, {0x41}}, {0xFFFF, {0xFFFF}}, {0xE9, {0xE9}}, {0x1F600, {}}, {0xDC00, {}}, {0xD800, {}},
-    };
-    for (const Utf16Case& c : wide)
+    // The compiler's own encoding of a wide literal is the platform's wide text:
+    // a surrogate pair where wchar_t is 16 bits, one unit where it is 32.
+    struct WideCase
     {
-        const std::wstring result = hx::String(c.codePoint).toWideString();
-        EXPECT_EQ(Units16(result.begin(), result.end()), c.expected) << std::hex << c.codePoint;
+        unsigned int codePoint;
+        std::wstring expected;
+    };
+    const WideCase wide[] = {
+        {0x41, L"A"},
+        {0xE9, L"\u00E9"},
+        {0xFFFF, L"\uFFFF"},
+        {0x10000, L"\U00010000"},
+        {0x1F600, L"\U0001F600"},
+        {0x20000, L"\U00020000"},
+        {0x10FFFF, L"\U0010FFFF"},
+        {0xD800, L""},
+        {0xDC00, L""},
+        {0x110000, L""},
+    };
+    for (const WideCase& c : wide)
+    {
+        EXPECT_EQ(hx::String(c.codePoint).toWideString(), c.expected) << std::hex << c.codePoint;
+        if (!c.expected.empty())
+        {
+            EXPECT_EQ(hx::String(c.expected), hx::String(c.codePoint)) << std::hex << c.codePoint;
+            EXPECT_EQ(hx::String(c.expected.c_str()), hx::String(c.codePoint)) << std::hex << c.codePoint;
+        }
     }
-    const std::wstring viaOperator = fromCodePoints({0x48, 0x1F600, 0x49});
-    EXPECT_EQ(viaOperator, L"HI");
+    const std::wstring viaOperator = fromCodePoints({0x48, 0x1F600, 0xD800, 0x49});
+    EXPECT_EQ(viaOperator, L"H\U0001F600I");
 }
 
-TEST(String, WideTextKeepsSurrogatesAsSeparateCodePoints)
+TEST(String, WideTextKeepsLoneSurrogatesAsCodePoints)
 {
-    const wchar_t pair[] = {0xD83D, 0xDE00, 0};
-    const hx::String fromPointer(pair);
-    const hx::String fromString{std::wstring(pair)};
-    EXPECT_EQ(fromPointer, fromCodePoints({0xD83D, 0xDE00}));
-    EXPECT_EQ(fromString, fromPointer);
-    EXPECT_TRUE(fromPointer.toWideString().empty());
+    struct LoneCase
+    {
+        const char* name;
+        std::vector<wchar_t> units;
+        Units32 expected;
+    };
+    const LoneCase cases[] = {
+        {"low first", {0xDE00, 0xD83D}, {0xDE00, 0xD83D}},
+        {"high then bmp", {0xD83D, 0x41}, {0xD83D, 0x41}},
+        {"high at end", {0x41, 0xD83D}, {0x41, 0xD83D}},
+        {"lone low", {0x41, 0xDC00, 0x42}, {0x41, 0xDC00, 0x42}},
+    };
+    for (const LoneCase& c : cases)
+    {
+        const std::wstring text(c.units.begin(), c.units.end());
+        EXPECT_EQ(hx::String(text).toUtf32(), c.expected) << c.name;
+        EXPECT_EQ(hx::String(text.c_str()).toUtf32(), c.expected) << c.name;
+    }
+    // The encoder never forms a pair out of surrogate code points.
+    EXPECT_TRUE(fromCodePoints({0xD83D, 0xDE00}).toWideString().empty());
 
     // 16-bit wchar_t must be zero-extended, not sign-extended.
     EXPECT_EQ(hx::String(static_cast<wchar_t>(0xFFFF))[0], 0xFFFFu);
     EXPECT_EQ(hx::String(L"\xFFFE")[0], 0xFFFEu);
+}
+
+TEST(String, EveryScalarValueRoundTripsThroughWideText)
+{
+    Units32 all;
+    for (unsigned int c = 0; c <= 0x10FFFF; ++c)
+    {
+        if (c < 0xD800 || c > 0xDFFF)
+            all.push_back(c);
+    }
+    const hx::String text(all);
+    const std::wstring wide = text.toWideString();
+    EXPECT_EQ(hx::String(wide), text);
+    // Zero ends the text for the pointer form: start past U+0000.
+    EXPECT_EQ(hx::String(wide.c_str() + 1), text.substring(1));
 }
 
 TEST(String, ConstructorsTreatNullAsEmptyAndKeepEmbeddedZeros)

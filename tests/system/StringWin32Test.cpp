@@ -83,6 +83,10 @@ TEST(String, EveryCodePointRoundTripsAndMatchesThePlatform)
     WideCharToMultiByte(CP_UTF8, 0, wide, wideCount, platform.data(), needed, nullptr, nullptr);
     ASSERT_EQ(static_cast<std::size_t>(needed), utf8.size());
     EXPECT_EQ(std::memcmp(platform.data(), utf8.data(), utf8.size()), 0);
+
+    // Wide text on Windows is this same UTF-16.
+    const std::wstring asWide = text.toWideString();
+    EXPECT_TRUE(Units16(asWide.begin(), asWide.end()) == utf16);
 }
 
 } // namespace

@@ -244,6 +244,18 @@ TEST(WindowImplWin32, WindowOperationsActOnTheNativeWindow)
     GetWindowTextW(h, title, 32);
     EXPECT_STREQ(title, L"T\u00eftle \u20ac");
 
+    // Beyond U+FFFF the title must carry surrogate pairs, built from code points
+    // or passed through from wide text.
+    const unsigned int astral[] = {'a', 0x1F600, 'b', 0x20000, 0};
+    for (const hx::String& text : {hx::String(astral), hx::String(L"a\U0001F600b\U00020000")})
+    {
+        window->setTitle(text);
+        wchar_t read[32] = {};
+        EXPECT_EQ(GetWindowTextW(h, read, 32), 6);
+        EXPECT_STREQ(read, L"a\xD83D\xDE00"
+                           L"b\xD840\xDC00");
+    }
+
     window->setPosition({-20, 35});
     RECT outer;
     GetWindowRect(h, &outer);

@@ -45,8 +45,10 @@ public:
     std::string toAnsiString(const std::locale& locale = std::locale()) const;
     operator std::string() const;
 
-    // Surrogate pairs are neither combined on the way in nor produced on the way
-    // out: wide text here is UCS-2.
+    // Wide text is UTF-16 where wchar_t is 16 bits (Windows): code points above
+    // U+FFFF become surrogate pairs, and the wide constructors combine a
+    // well-formed pair into one code point while a lone surrogate stays a code
+    // point of its own value. Where wchar_t is 32 bits, one unit per code point.
     std::wstring toWideString() const;
     operator std::wstring() const;
 
