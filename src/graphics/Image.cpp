@@ -1,6 +1,7 @@
 #include <halvex/graphics/Image.hpp>
 #include <halvex/system/Err.hpp>
 
+#include "graphics/FileName.hpp"
 #include "graphics/ImageLoader.hpp"
 
 #include <algorithm>
@@ -69,9 +70,19 @@ bool Image::loaded(bool success)
     return success;
 }
 
-bool Image::loadFromFile(const std::string& filename)
+bool Image::loadFromFile(const std::filesystem::path& filename)
 {
     return loaded(priv::ImageLoader::getInstance().loadImageFromFile(filename, pixels, size));
+}
+
+bool Image::loadFromFile(const std::string& filename)
+{
+    return loadFromFile(priv::ansiFileName(filename.c_str()));
+}
+
+bool Image::loadFromFile(const char* filename)
+{
+    return loadFromFile(priv::ansiFileName(filename));
 }
 
 bool Image::loadFromMemory(const void* data, std::uint64_t dataSize)
@@ -84,9 +95,19 @@ bool Image::loadFromStream(InputStream& stream)
     return loaded(priv::ImageLoader::getInstance().loadImageFromStream(stream, pixels, size));
 }
 
-bool Image::saveToFile(const std::string& filename) const
+bool Image::saveToFile(const std::filesystem::path& filename) const
 {
     return priv::ImageLoader::getInstance().saveImageToFile(filename, pixels, size);
+}
+
+bool Image::saveToFile(const std::string& filename) const
+{
+    return saveToFile(priv::ansiFileName(filename.c_str()));
+}
+
+bool Image::saveToFile(const char* filename) const
+{
+    return saveToFile(priv::ansiFileName(filename));
 }
 
 Vector2u Image::getSize() const

@@ -1,5 +1,7 @@
 #include "graphics/ImageLoader.hpp"
 
+#include "graphics/FileName.hpp"
+
 #include <halvex/system/Err.hpp>
 #include <halvex/system/InputStream.hpp>
 
@@ -415,13 +417,13 @@ ImageLoader& ImageLoader::getInstance()
     return Instance;
 }
 
-bool ImageLoader::loadImageFromFile(const std::string& filename, std::vector<std::uint8_t>& pixels,
+bool ImageLoader::loadImageFromFile(const std::filesystem::path& filename, std::vector<std::uint8_t>& pixels,
                                     Vector2u& size)
 {
     pixels.clear();
 
     const char* reason = "Unable to open file";
-    if (std::FILE* file = std::fopen(filename.c_str(), "rb"))
+    if (std::FILE* file = openFile(filename, "rb"))
     {
         std::uint8_t head[2] = {0, 0};
         const std::size_t got = std::fread(head, 1, sizeof(head), file);
@@ -474,7 +476,7 @@ bool ImageLoader::loadImageFromFile(const std::string& filename, std::vector<std
         if (!reason)
             return true;
     }
-    err() << "Failed to load image \"" << filename << "\". Reason: " << reason << std::endl;
+    err() << "Failed to load image \"" << fileNameToUtf8(filename) << "\". Reason: " << reason << std::endl;
     return false;
 }
 
@@ -530,9 +532,11 @@ bool ImageLoader::loadImageFromStream(InputStream& stream, std::vector<std::uint
     return false;
 }
 
-bool ImageLoader::saveImageToFile(const std::string& filename, const std::vector<std::uint8_t>& pixels,
+bool ImageLoader::saveImageToFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& pixels,
                                   const Vector2u& size)
 {
+    // Messages and the extension read the name as UTF-8: an extension is ASCII.
+    const std::string filename = fileNameToUtf8(path);
     const auto fail = [&filename] {
         err() << "Failed to save image \"" << filename << "\"" << std::endl;
         return false;
@@ -559,11 +563,11 @@ bool ImageLoader::saveImageToFile(const std::string& filename, const std::vector
     else if (extension == "png")
         encode = &encodePng;
     else if (extension == "jpg")
-        return writeJpg(filename, pixels, size.x, size.y) ? true : fail();
+        return writeJpg(path, pixels, size.x, size.y) ? true : fail();
     else
         return fail();
 
-    std::FILE* file = std::fopen(filename.c_str(), "wb");
+    std::FILE* file = openFile(path, "wb");
     if (!file)
         return fail();
     FileSink sink{file, false};
@@ -573,16 +577,16 @@ bool ImageLoader::saveImageToFile(const std::string& filename, const std::vector
     if (!encoded || sink.failed || !closed)
     {
         // A truncated file would pass for an image until someone decodes it.
-        std::remove(filename.c_str());
+        removeFile(path);
         return fail();
     }
     return true;
 }
 
-bool ImageLoader::writeJpg(const std::string& filename, const std::vector<std::uint8_t>& pixels,
+bool ImageLoader::writeJpg(const std::filesystem::path& filename, const std::vector<std::uint8_t>& pixels,
                            unsigned int width, unsigned int height)
 {
-    std::FILE* file = std::fopen(filename.c_str(), "wb");
+    std::FILE* file = openFile(filename, "wb");
     if (!file)
         return false;
 
@@ -607,7 +611,7 @@ bool ImageLoader::writeJpg(const std::string& filename, const std::vector<std::u
     const bool closed = std::fclose(file) == 0;
     if (!compressed || !closed)
     {
-        std::remove(filename.c_str());
+        removeFile(filename);
         return false;
     }
     return true;

@@ -4,7 +4,7 @@
 #include <halvex/system/Vector2.hpp>
 
 #include <cstdint>
-#include <string>
+#include <filesystem>
 #include <vector>
 
 namespace hx
@@ -24,7 +24,8 @@ public:
     static ImageLoader& getInstance();
 
     // On failure the buffer is left empty and the size unchanged.
-    bool loadImageFromFile(const std::string& filename, std::vector<std::uint8_t>& pixels, Vector2u& size);
+    bool loadImageFromFile(const std::filesystem::path& filename, std::vector<std::uint8_t>& pixels,
+                           Vector2u& size);
 
     // Null data or 0 bytes fail without touching the buffer.
     bool loadImageFromMemory(const void* data, std::uint64_t dataSize, std::vector<std::uint8_t>& pixels,
@@ -35,7 +36,7 @@ public:
 
     // The format is chosen by the last three characters of the name, in any
     // case: bmp, tga, png or jpg. A failed write removes the partial file.
-    bool saveImageToFile(const std::string& filename, const std::vector<std::uint8_t>& pixels,
+    bool saveImageToFile(const std::filesystem::path& filename, const std::vector<std::uint8_t>& pixels,
                          const Vector2u& size);
 
     // Refuses files that declare more pixels than this, before decoding them.
@@ -47,8 +48,8 @@ private:
     ImageLoader();
     ~ImageLoader();
 
-    bool writeJpg(const std::string& filename, const std::vector<std::uint8_t>& pixels, unsigned int width,
-                  unsigned int height);
+    bool writeJpg(const std::filesystem::path& filename, const std::vector<std::uint8_t>& pixels,
+                  unsigned int width, unsigned int height);
 };
 
 } // namespace hx::priv

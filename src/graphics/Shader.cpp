@@ -1,5 +1,6 @@
 #include <halvex/graphics/Shader.hpp>
 
+#include "graphics/FileName.hpp"
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
 #include "graphics/ShaderUnits.hpp"
@@ -35,9 +36,9 @@ GLint getMaxTextureUnits()
 }
 
 // The whole file plus a NUL byte; false only when it cannot be opened or read.
-bool getFileContents(const std::string& filename, std::vector<char>& buffer)
+bool getFileContents(const std::filesystem::path& filename, std::vector<char>& buffer)
 {
-    std::FILE* file = std::fopen(filename.c_str(), "rb");
+    std::FILE* file = hx::priv::openFile(filename, "rb");
     if (!file)
         return false;
 
@@ -118,32 +119,56 @@ Shader::~Shader()
         glDeleteObjectARB(program);
 }
 
-bool Shader::loadFromFile(const std::string& filename, Type type)
+bool Shader::loadFromFile(const std::filesystem::path& filename, Type type)
 {
     std::vector<char> shader;
     if (!getFileContents(filename, shader))
     {
-        err() << "Failed to open shader file \"" << filename << "\"" << std::endl;
+        err() << "Failed to open shader file \"" << priv::fileNameToUtf8(filename) << "\"" << std::endl;
         return false;
     }
     return type == Vertex ? compile(shader.data(), nullptr) : compile(nullptr, shader.data());
 }
 
-bool Shader::loadFromFile(const std::string& vertexShaderFilename, const std::string& fragmentShaderFilename)
+bool Shader::loadFromFile(const std::string& filename, Type type)
+{
+    return loadFromFile(priv::ansiFileName(filename.c_str()), type);
+}
+
+bool Shader::loadFromFile(const char* filename, Type type)
+{
+    return loadFromFile(priv::ansiFileName(filename), type);
+}
+
+bool Shader::loadFromFile(const std::filesystem::path& vertexShaderFilename,
+                          const std::filesystem::path& fragmentShaderFilename)
 {
     std::vector<char> vertexShader;
     if (!getFileContents(vertexShaderFilename, vertexShader))
     {
-        err() << "Failed to open vertex shader file \"" << vertexShaderFilename << "\"" << std::endl;
+        err() << "Failed to open vertex shader file \"" << priv::fileNameToUtf8(vertexShaderFilename) << "\""
+              << std::endl;
         return false;
     }
     std::vector<char> fragmentShader;
     if (!getFileContents(fragmentShaderFilename, fragmentShader))
     {
-        err() << "Failed to open fragment shader file \"" << fragmentShaderFilename << "\"" << std::endl;
+        err() << "Failed to open fragment shader file \"" << priv::fileNameToUtf8(fragmentShaderFilename)
+              << "\"" << std::endl;
         return false;
     }
     return compile(vertexShader.data(), fragmentShader.data());
+}
+
+bool Shader::loadFromFile(const std::string& vertexShaderFilename, const std::string& fragmentShaderFilename)
+{
+    return loadFromFile(priv::ansiFileName(vertexShaderFilename.c_str()),
+                        priv::ansiFileName(fragmentShaderFilename.c_str()));
+}
+
+bool Shader::loadFromFile(const char* vertexShaderFilename, const char* fragmentShaderFilename)
+{
+    return loadFromFile(priv::ansiFileName(vertexShaderFilename), priv::ansiFileName(fragmentShaderFilename));
 }
 
 bool Shader::loadFromMemory(const std::string& shader, Type type)

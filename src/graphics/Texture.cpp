@@ -1,5 +1,6 @@
 #include <halvex/graphics/Texture.hpp>
 
+#include "graphics/FileName.hpp"
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
 #include "graphics/TextureSaver.hpp"
@@ -138,10 +139,20 @@ bool Texture::create(unsigned int width, unsigned int height)
     return true;
 }
 
-bool Texture::loadFromFile(const std::string& filename, const IntRect& area)
+bool Texture::loadFromFile(const std::filesystem::path& filename, const IntRect& area)
 {
     Image image;
     return image.loadFromFile(filename) && loadFromImage(image, area);
+}
+
+bool Texture::loadFromFile(const std::string& filename, const IntRect& area)
+{
+    return loadFromFile(priv::ansiFileName(filename.c_str()), area);
+}
+
+bool Texture::loadFromFile(const char* filename, const IntRect& area)
+{
+    return loadFromFile(priv::ansiFileName(filename), area);
 }
 
 bool Texture::loadFromMemory(const void* data, std::uint64_t dataSize, const IntRect& area)

@@ -5,6 +5,7 @@
 #include <halvex/system/Vector2.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -32,13 +33,21 @@ public:
     // Loading accepts whatever the decoder reads; the result always has four
     // channels. A failed load leaves the image empty with size 0 x 0, except
     // a memory load given no data at all, which leaves the image as it was.
+    //
+    // Any file name opens through a path (wide text, u8path). Narrow names are
+    // in the ANSI code page, as the system's narrow file functions read them;
+    // messages print every name as UTF-8.
+    bool loadFromFile(const std::filesystem::path& filename);
     bool loadFromFile(const std::string& filename);
+    bool loadFromFile(const char* filename);
     bool loadFromMemory(const void* data, std::uint64_t size);
     bool loadFromStream(InputStream& stream);
 
     // The last three characters of the name pick the format, in any case:
     // bmp, tga, png or jpg (quality 90, alpha dropped).
+    bool saveToFile(const std::filesystem::path& filename) const;
     bool saveToFile(const std::string& filename) const;
+    bool saveToFile(const char* filename) const;
 
     Vector2u getSize() const;
 

@@ -5,6 +5,7 @@
 #include <halvex/system/Vector3.hpp>
 #include <halvex/window/GlResource.hpp>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -39,8 +40,18 @@ public:
     ~Shader();
 
     // Every load discards the previous program and all parameters, also when it fails.
+    //
+    // Any file name opens through a path (wide text, u8path). Narrow names are
+    // in the ANSI code page, as the system's narrow file functions read them,
+    // when both names of a pair are narrow; a pair that mixes narrow and wide
+    // names is taken as two paths. Messages print every name as UTF-8.
+    bool loadFromFile(const std::filesystem::path& filename, Type type);
     bool loadFromFile(const std::string& filename, Type type);
+    bool loadFromFile(const char* filename, Type type);
+    bool loadFromFile(const std::filesystem::path& vertexShaderFilename,
+                      const std::filesystem::path& fragmentShaderFilename);
     bool loadFromFile(const std::string& vertexShaderFilename, const std::string& fragmentShaderFilename);
+    bool loadFromFile(const char* vertexShaderFilename, const char* fragmentShaderFilename);
     bool loadFromMemory(const std::string& shader, Type type);
     bool loadFromMemory(const std::string& vertexShader, const std::string& fragmentShader);
     bool loadFromStream(InputStream& stream, Type type);

@@ -5,6 +5,7 @@
 #include <halvex/window/GlResource.hpp>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 namespace hx
@@ -36,8 +37,11 @@ public:
     bool create(unsigned int width, unsigned int height);
 
     // An empty area (width or height 0) means the whole image; an area reaching
-    // past the image is clamped to it.
+    // past the image is clamped to it. File names are read as Image reads them:
+    // any name through a path, narrow names in the ANSI code page.
+    bool loadFromFile(const std::filesystem::path& filename, const IntRect& area = IntRect());
     bool loadFromFile(const std::string& filename, const IntRect& area = IntRect());
+    bool loadFromFile(const char* filename, const IntRect& area = IntRect());
     bool loadFromMemory(const void* data, std::uint64_t size, const IntRect& area = IntRect());
     bool loadFromStream(InputStream& stream, const IntRect& area = IntRect());
     bool loadFromImage(const Image& image, const IntRect& area = IntRect());

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace hx::priv
+{
+
+// A narrow file name read as the system's narrow file functions read it: on
+// Windows in the ANSI code page (the OEM one while the process has switched its
+// file functions to it), up to the first zero byte. Null reads as "".
+std::filesystem::path ansiFileName(const char* name);
+
+// fopen, through the wide file API on Windows, so that any name opens.
+std::FILE* openFile(const std::filesystem::path& name, const char* mode);
+
+// std::remove for the same names; the result is not needed by any caller.
+void removeFile(const std::filesystem::path& name);
+
+// The name as messages print it: UTF-8 on Windows, where a lone surrogate shows
+// as U+FFFD; the name's own bytes elsewhere.
+std::string fileNameToUtf8(const std::filesystem::path& name);
+
+} // namespace hx::priv
