@@ -3,6 +3,7 @@
 namespace hx
 {
 
+// A 3D vector with public x, y and z, as sensors report and shaders take it.
 template <typename T>
 class Vector3
 {

@@ -3,6 +3,8 @@
 namespace hx
 {
 
+// The keys that key events name (Event::key.code), independent of the
+// keyboard layout's virtual-key numbers.
 namespace Keyboard
 {
 
