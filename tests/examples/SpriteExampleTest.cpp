@@ -37,11 +37,17 @@ void postKey(HWND window, WPARAM key)
     PostMessageW(window, WM_KEYUP, key, flags | (1u << 30) | (1u << 31));
 }
 
-TEST(SpriteExample, HeadlessRunShowsThePictureUprightAtTheCentre)
+TEST(SpriteExample, HeadlessRunIsPacedAndShowsThePictureUprightAtTheCentre)
 {
     ExampleProcess example("sprite");
-    ASSERT_EQ(runExample(example, {"--frames", "3", "--capture", example.file("shot.png")}), 0)
-        << example.standardError();
+    ASSERT_TRUE(example.start({"--frames", "120", "--capture", example.file("shot.png")}));
+    // Timed from the window's appearance, so that start-up does not count: at
+    // 60 frames a second, 120 frames cannot take less than 119 / 60 s, while
+    // unpaced they took 0.8 to 1.1 s here.
+    ASSERT_NE(example.waitForWindow(L"halvex sprite", windowTimeout), nullptr);
+    const ULONGLONG start = GetTickCount64();
+    ASSERT_EQ(example.waitForExit(30000), 0) << example.standardError();
+    EXPECT_GE(GetTickCount64() - start, 1900u);
 
     hx::Image shot;
     ASSERT_TRUE(shot.loadFromFile(example.file("shot.png")));
