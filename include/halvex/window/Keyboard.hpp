@@ -3,8 +3,8 @@
 namespace hx
 {
 
-// The keys that key events name (Event::key.code), independent of the
-// keyboard layout's virtual-key numbers.
+// The keys that key events name (Event::key.code), numbered by the library
+// rather than by Windows' virtual-key codes.
 namespace Keyboard
 {
 
