@@ -3,6 +3,8 @@
 namespace hx
 {
 
+// A 2D point, size or offset with public x and y; Vector2f, Vector2i and
+// Vector2u name the float, int and unsigned int forms.
 template <typename T>
 class Vector2
 {

@@ -3,6 +3,8 @@
 namespace hx
 {
 
+// A 3D vector with public x, y and z; Vector3f and Vector3i name the float and
+// int forms.
 template <typename T>
 class Vector3
 {

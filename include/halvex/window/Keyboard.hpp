@@ -3,6 +3,8 @@
 namespace hx
 {
 
+// The keys that key events name (Event::key.code), numbered by the library
+// rather than by Windows' virtual-key codes.
 namespace Keyboard
 {
 

@@ -3,6 +3,7 @@
 namespace hx
 {
 
+// The mouse buttons and wheels that mouse events name.
 namespace Mouse
 {
 

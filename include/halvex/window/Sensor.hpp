@@ -3,6 +3,7 @@
 namespace hx
 {
 
+// The kinds of motion sensor that SensorChanged events name.
 namespace Sensor
 {
 

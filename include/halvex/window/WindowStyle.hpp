@@ -3,6 +3,8 @@
 namespace hx
 {
 
+// Decorations and modes of a window the library creates, combined with |;
+// a close box or a resizable border implies a title bar.
 namespace Style
 {
 

@@ -1,0 +1,229 @@
+// input: prints every keyboard, text, mouse, joystick and sensor event that
+// reaches a window, one line each, as it arrives.
+//
+// Escape or closing the window quits. `--seconds S` quits after S seconds,
+// for runs without anyone at the keyboard.
+#include <halvex/system/Clock.hpp>
+#include <halvex/system/Sleep.hpp>
+#include <halvex/window/Joystick.hpp>
+#include <halvex/window/Window.hpp>
+
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+#include <string>
+
+namespace
+{
+
+std::string keyName(hx::Keyboard::Key key)
+{
+    if (key >= hx::Keyboard::A && key <= hx::Keyboard::Z)
+        return std::string(1, static_cast<char>('A' + (key - hx::Keyboard::A)));
+    if (key >= hx::Keyboard::Digit0 && key <= hx::Keyboard::Digit9)
+        return std::string(1, static_cast<char>('0' + (key - hx::Keyboard::Digit0)));
+    if (key >= hx::Keyboard::F1 && key <= hx::Keyboard::F15)
+        return "F" + std::to_string(key - hx::Keyboard::F1 + 1);
+    switch (key)
+    {
+    case hx::Keyboard::Escape:
+        return "Escape";
+    case hx::Keyboard::Space:
+        return "Space";
+    case hx::Keyboard::Enter:
+        return "Enter";
+    case hx::Keyboard::Backspace:
+        return "Backspace";
+    case hx::Keyboard::Tab:
+        return "Tab";
+    case hx::Keyboard::Left:
+        return "Left";
+    case hx::Keyboard::Right:
+        return "Right";
+    case hx::Keyboard::Up:
+        return "Up";
+    case hx::Keyboard::Down:
+        return "Down";
+    case hx::Keyboard::LeftShift:
+        return "LeftShift";
+    case hx::Keyboard::RightShift:
+        return "RightShift";
+    case hx::Keyboard::LeftControl:
+        return "LeftControl";
+    case hx::Keyboard::RightControl:
+        return "RightControl";
+    case hx::Keyboard::LeftAlt:
+        return "LeftAlt";
+    case hx::Keyboard::RightAlt:
+        return "RightAlt";
+    case hx::Keyboard::Unknown:
+        return "unknown";
+    default:
+        // The numbering of Keyboard::Key is part of the interface.
+        return "key " + std::to_string(static_cast<int>(key));
+    }
+}
+
+const char* buttonName(hx::Mouse::Button button)
+{
+    static const char* const names[] = {"left", "right", "middle", "extra 1", "extra 2"};
+    return button < hx::Mouse::ButtonCount ? names[button] : "unknown";
+}
+
+const char* axisName(hx::Joystick::Axis axis)
+{
+    static const char* const names[] = {"X", "Y", "Z", "R", "U", "V", "PovX", "PovY"};
+    return names[axis];
+}
+
+const char* sensorName(hx::Sensor::Type type)
+{
+    static const char* const names[] = {"accelerometer", "gyroscope",         "magnetometer",
+                                        "gravity",       "user acceleration", "orientation"};
+    return type < hx::Sensor::Count ? names[type] : "unknown";
+}
+
+void printModifiers(const hx::Event::KeyEvent& key)
+{
+    if (key.alt)
+        std::cout << " +alt";
+    if (key.control)
+        std::cout << " +control";
+    if (key.shift)
+        std::cout << " +shift";
+    if (key.win)
+        std::cout << " +win";
+}
+
+// Returns false when the event asks to quit.
+bool print(const hx::Event& event)
+{
+    switch (event.type)
+    {
+    case hx::Event::Closed:
+        std::cout << "closed";
+        break;
+    case hx::Event::Resized:
+        std::cout << "resized to " << event.size.width << " x " << event.size.height;
+        break;
+    case hx::Event::LostFocus:
+        std::cout << "focus lost";
+        break;
+    case hx::Event::GainedFocus:
+        std::cout << "focus gained";
+        break;
+    case hx::Event::TextEntered:
+    {
+        const unsigned int code = event.text.codePoint;
+        const char* digits = "0123456789ABCDEF";
+        std::string hex;
+        for (int shift = code > 0xFFFF ? 20 : 12; shift >= 0; shift -= 4)
+            hex += digits[(code >> shift) & 0xF];
+        std::cout << "text U+" << hex;
+        if (code >= 0x20 && code < 0x7F)
+            std::cout << " '" << static_cast<char>(code) << "'";
+        break;
+    }
+    case hx::Event::KeyPressed:
+    case hx::Event::KeyReleased:
+        std::cout << (event.type == hx::Event::KeyPressed ? "key pressed " : "key released ")
+                  << keyName(event.key.code);
+        printModifiers(event.key);
+        break;
+    case hx::Event::MouseWheelMoved:
+        // The older, whole-notch form of MouseWheelScrolled; both arrive.
+        return true;
+    case hx::Event::MouseWheelScrolled:
+        std::cout << "mouse wheel "
+                  << (event.mouseWheelScroll.wheel == hx::Mouse::VerticalWheel ? "vertical " : "horizontal ")
+                  << event.mouseWheelScroll.delta << " at " << event.mouseWheelScroll.x << ", "
+                  << event.mouseWheelScroll.y;
+        break;
+    case hx::Event::MouseButtonPressed:
+    case hx::Event::MouseButtonReleased:
+        std::cout << "mouse button " << buttonName(event.mouseButton.button)
+                  << (event.type == hx::Event::MouseButtonPressed ? " pressed at " : " released at ")
+                  << event.mouseButton.x << ", " << event.mouseButton.y;
+        break;
+    case hx::Event::MouseMoved:
+        std::cout << "mouse moved to " << event.mouseMove.x << ", " << event.mouseMove.y;
+        break;
+    case hx::Event::MouseEntered:
+        std::cout << "mouse entered";
+        break;
+    case hx::Event::MouseLeft:
+        std::cout << "mouse left";
+        break;
+    case hx::Event::JoystickButtonPressed:
+    case hx::Event::JoystickButtonReleased:
+        std::cout << "joystick " << event.joystickButton.joystick << " button " << event.joystickButton.button
+                  << (event.type == hx::Event::JoystickButtonPressed ? " pressed" : " released");
+        break;
+    case hx::Event::JoystickMoved:
+        std::cout << "joystick " << event.joystickMove.joystick << " axis "
+                  << axisName(event.joystickMove.axis) << " at " << event.joystickMove.position;
+        break;
+    case hx::Event::JoystickConnected:
+        std::cout << "joystick " << event.joystickConnect.joystick << " connected: "
+                  << hx::Joystick::getIdentification(event.joystickConnect.joystick).name.toAnsiString();
+        break;
+    case hx::Event::JoystickDisconnected:
+        std::cout << "joystick " << event.joystickConnect.joystick << " disconnected";
+        break;
+    case hx::Event::SensorChanged:
+        std::cout << "sensor " << sensorName(event.sensor.type) << ": " << event.sensor.x << ", "
+                  << event.sensor.y << ", " << event.sensor.z;
+        break;
+    default:
+        std::cout << "event " << static_cast<int>(event.type);
+        break;
+    }
+    std::cout << std::endl;
+
+    return event.type != hx::Event::Closed &&
+           !(event.type == hx::Event::KeyPressed && event.key.code == hx::Keyboard::Escape);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    float seconds = 0.f;
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (std::strcmp(argv[i], "--seconds") == 0)
+            seconds = std::strtof(argv[i + 1], nullptr);
+
+    hx::Window window(hx::VideoMode(400, 300), "halvex input");
+    if (!window.isOpen())
+        return 1;
+
+    // Devices present now are part of the starting state: a window reports
+    // only what connects, moves or presses from here on.
+    hx::Joystick::update();
+    unsigned int joysticks = 0;
+    for (unsigned int i = 0; i < hx::Joystick::Count; ++i)
+    {
+        if (!hx::Joystick::isConnected(i))
+            continue;
+        ++joysticks;
+        std::cout << "joystick " << i << ": " << hx::Joystick::getIdentification(i).name.toAnsiString()
+                  << ", " << hx::Joystick::getButtonCount(i) << " buttons" << std::endl;
+    }
+    if (joysticks == 0)
+        std::cout << "joysticks: none connected (one plugged in later is reported)" << std::endl;
+    std::cout << "sensors: none on this platform, so no sensor event will arrive" << std::endl;
+
+    hx::Clock clock;
+    bool running = true;
+    while (running)
+    {
+        hx::Event event;
+        while (running && window.pollEvent(event))
+            running = print(event);
+        if (seconds > 0.f && clock.getElapsedTime().asSeconds() >= seconds)
+            running = false;
+        // Nothing to draw: waiting a little keeps the loop off the processor.
+        hx::sleep(hx::milliseconds(10));
+    }
+    return 0;
+}

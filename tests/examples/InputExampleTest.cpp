@@ -1,0 +1,79 @@
+#include "ExampleProcess.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using namespace exampletest;
+
+std::vector<std::string> lines(const std::string& text)
+{
+    std::vector<std::string> result;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+    {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        result.push_back(line);
+    }
+    return result;
+}
+
+TEST(InputExample, PrintsTheInputItReceivesAndSaysWhatIsAbsent)
+{
+    ExampleProcess example("input");
+    ASSERT_TRUE(example.start({"--seconds", "60"}));
+    HWND window = example.waitForWindow(L"halvex input", 20000);
+    ASSERT_NE(window, nullptr);
+
+    const LPARAM keyA = 1 | (static_cast<LPARAM>(MapVirtualKeyW('A', 0)) << 16);
+    PostMessageW(window, WM_KEYDOWN, 'A', keyA);
+    PostMessageW(window, WM_KEYUP, 'A', keyA | (1u << 30) | (1u << 31));
+    // A character beyond ASCII, straight as the text message a keyboard
+    // layout would produce.
+    PostMessageW(window, WM_CHAR, 0xE9, 1);
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(41, 31));
+    PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(41, 31));
+    POINT screen = {50, 60};
+    ClientToScreen(window, &screen);
+    PostMessageW(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-2 * WHEEL_DELTA)),
+                 MAKELPARAM(screen.x, screen.y));
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(example.waitForExit(30000), 0) << example.standardError();
+
+    const std::vector<std::string> printed = lines(example.standardOutput());
+    // Wine here has no joystick and the library no sensor on Windows.
+    ASSERT_GE(printed.size(), 2u) << example.standardOutput();
+    EXPECT_EQ(printed[0], "joysticks: none connected (one plugged in later is reported)");
+    EXPECT_EQ(printed[1], "sensors: none on this platform, so no sensor event will arrive");
+
+    // In the order posted; the window may add focus and mouse-tracking lines
+    // of its own in between.
+    const char* const expected[] = {"key pressed A",
+                                    "key released A",
+                                    "text U+00E9",
+                                    "mouse moved to 40, 30",
+                                    "mouse button left pressed at 41, 31",
+                                    "mouse button left released at 41, 31",
+                                    "mouse wheel vertical -2 at 50, 60",
+                                    "closed"};
+    std::size_t next = 2;
+    for (const char* line : expected)
+    {
+        while (next < printed.size() && printed[next] != line)
+            ++next;
+        EXPECT_LT(next, printed.size()) << "missing, or out of order: " << line << "\n"
+                                        << example.standardOutput();
+        next = next < printed.size() ? next + 1 : 2;
+    }
+    EXPECT_EQ(printed.back(), "closed");
+    EXPECT_EQ(example.standardError(), "");
+}
+
+} // namespace
