@@ -230,7 +230,6 @@ struct JpegDecodeState
 {
     jpeg_decompress_struct decompressor;
     JpegErrorManager errors;
-    std::unique_ptr<std::uint8_t[]> band; // decoded rows on their way to the pixels
 };
 
 // Where the decompressor gets its bytes: a file, or else memory.
@@ -270,22 +269,16 @@ const char* decompressJpeg(JpegDecodeState& state, const JpegInput& input, std::
         return refused;
 
     jpeg_start_decompress(&decompressor);
-    // Sizing the vector would zero-fill it only for the decoder to overwrite
-    // every byte; instead a few rows at a time go through a scratch band small
-    // enough to stay in cache, and are appended to the reserved buffer.
+    // Rows are decoded straight into the buffer. A buffer that already has the
+    // image's size is not touched by resize, so no zero-fill precedes the
+    // decoder then; a band of rows copied in instead measured slower than
+    // the fill.
+    pixels.resize(static_cast<std::size_t>(width * height * 4));
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
-    pixels.clear();
-    pixels.reserve(static_cast<std::size_t>(width * height * 4));
-    constexpr JDIMENSION bandRows = 8;
-    state.band.reset(new std::uint8_t[rowBytes * bandRows]);
-    std::uint8_t* const band = state.band.get();
-    JSAMPROW rows[bandRows];
-    for (JDIMENSION i = 0; i < bandRows; ++i)
-        rows[i] = band + i * rowBytes;
     while (decompressor.output_scanline < decompressor.output_height)
     {
-        const JDIMENSION got = jpeg_read_scanlines(&decompressor, rows, bandRows);
-        pixels.insert(pixels.end(), band, band + got * rowBytes);
+        JSAMPROW row = &pixels[decompressor.output_scanline * rowBytes];
+        jpeg_read_scanlines(&decompressor, &row, 1);
     }
     if (state.errors.truncated)
         return "Corrupt JPEG (the data ends before the image does)";
