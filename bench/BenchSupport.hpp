@@ -21,9 +21,8 @@ inline double median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
 }
 
-// Seconds on the performance counter, read directly: an hx::Clock reading
-// pins the thread's affinity around the counter, which under Wine costs about
-// 120 us, too much for timing short batches.
+// Seconds on the performance counter, read directly, so that the timing of
+// either side never includes the library's own clock.
 inline double nowSeconds()
 {
     static const double frequency = [] {

@@ -1,8 +1,8 @@
 // Activating the context that is already active, against bare wglMakeCurrent
 // switches between two windows: the library must not call WGL at all here.
+// Timed with the performance counter, the side that goes first alternating.
 #include "BenchSupport.hpp"
 
-#include <halvex/system/Clock.hpp>
 #include <halvex/window/Window.hpp>
 
 #include <windows.h>
@@ -37,18 +37,34 @@ int main()
     std::vector<double> ratios;
     for (int r = 0; r < repetitions; ++r)
     {
-        hx::Clock clock;
-        for (int i = 0; i < calls; ++i)
-            right.setActive(true);
-        const double library = static_cast<double>(clock.restart().asMicroseconds());
-
+        const auto reactivate = [&] {
+            const double start = bench::nowSeconds();
+            for (int i = 0; i < calls; ++i)
+                right.setActive(true);
+            return (bench::nowSeconds() - start) * 1e6;
+        };
         // Ends on the right window, where the library believes it is.
-        for (int i = 0; i < calls / 2; ++i)
+        const auto switchBare = [&] {
+            const double start = bench::nowSeconds();
+            for (int i = 0; i < calls / 2; ++i)
+            {
+                wglMakeCurrent(leftDc, leftContext);
+                wglMakeCurrent(rightDc, rightContext);
+            }
+            return (bench::nowSeconds() - start) * 1e6;
+        };
+        double library = 0;
+        double reference = 0;
+        if (r % 2 == 0)
         {
-            wglMakeCurrent(leftDc, leftContext);
-            wglMakeCurrent(rightDc, rightContext);
+            library = reactivate();
+            reference = switchBare();
         }
-        const double reference = static_cast<double>(clock.restart().asMicroseconds());
+        else
+        {
+            reference = switchBare();
+            library = reactivate();
+        }
 
         const double ratio = library / std::max(reference, 1.0);
         std::printf("repetition %d: re-activation %.0f us, wglMakeCurrent switches %.0f us, ratio %.4f\n", r,
@@ -56,6 +72,6 @@ int main()
         ratios.push_back(ratio);
     }
 
-    std::printf("%.4f\n", bench::median(ratios));
+    std::printf("median ratio re-activation / wglMakeCurrent switches: %.4f\n", bench::median(ratios));
     return 0;
 }

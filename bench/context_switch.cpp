@@ -1,8 +1,8 @@
 // Switching the current context between two windows through the library,
-// against the bare wglMakeCurrent calls that do the same switches.
+// against the bare wglMakeCurrent calls that do the same switches, timed with
+// the performance counter, the side that goes first alternating.
 #include "BenchSupport.hpp"
 
-#include <halvex/system/Clock.hpp>
 #include <halvex/window/Window.hpp>
 
 #include <windows.h>
@@ -48,26 +48,42 @@ int main()
     {
         // Both loops end on the right window, so the library's record of the
         // current context stays true across the bare calls.
-        hx::Clock clock;
-        for (int i = 0; i < switches / 2; ++i)
+        const auto switchLibrary = [&] {
+            const double start = bench::nowSeconds();
+            for (int i = 0; i < switches / 2; ++i)
+            {
+                left.setActive(true);
+                right.setActive(true);
+            }
+            return (bench::nowSeconds() - start) * 1e6;
+        };
+        const auto switchBare = [&] {
+            const double start = bench::nowSeconds();
+            for (int i = 0; i < switches / 2; ++i)
+            {
+                wglMakeCurrent(a.dc, a.context);
+                wglMakeCurrent(b.dc, b.context);
+            }
+            return (bench::nowSeconds() - start) * 1e6;
+        };
+        double library = 0;
+        double reference = 0;
+        if (r % 2 == 0)
         {
-            left.setActive(true);
-            right.setActive(true);
+            library = switchLibrary();
+            reference = switchBare();
         }
-        const double library = static_cast<double>(clock.restart().asMicroseconds());
-
-        for (int i = 0; i < switches / 2; ++i)
+        else
         {
-            wglMakeCurrent(a.dc, a.context);
-            wglMakeCurrent(b.dc, b.context);
+            reference = switchBare();
+            library = switchLibrary();
         }
-        const double reference = static_cast<double>(clock.restart().asMicroseconds());
 
         std::printf("repetition %d: library %.0f us, wglMakeCurrent %.0f us, ratio %.3f\n", r, library,
                     reference, library / reference);
         ratios.push_back(library / reference);
     }
 
-    std::printf("%.3f\n", bench::median(ratios));
+    std::printf("median ratio setActive / wglMakeCurrent: %.3f\n", bench::median(ratios));
     return 0;
 }

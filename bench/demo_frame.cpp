@@ -4,7 +4,9 @@
 // the texture unbound by each clear and bound again by each sprite, the four
 // corners transformed on the processor, glDrawArrays, SwapBuffers. The two
 // alternate in every repetition; the last line is the median ratio of frame
-// times library / reference.
+// times library / reference. The animation time comes from the frame number,
+// so no clock is read inside the timed loops, and which side runs first
+// alternates between repetitions.
 #include "BareGL.hpp"
 #include "BenchSupport.hpp"
 
@@ -12,7 +14,6 @@
 #include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/graphics/Sprite.hpp>
 #include <halvex/graphics/Texture.hpp>
-#include <halvex/system/Clock.hpp>
 
 #include <windows.h>
 
@@ -26,7 +27,7 @@
 namespace
 {
 
-const int frames = 1500;
+const int frames = 600;
 const int repetitions = 7;
 const float side = 256;
 
@@ -48,12 +49,18 @@ struct Views
     hx::Sprite& sprite2;
 };
 
+// The demo's time at frame f, as if it ran at 60 frames per second.
+float frameSeconds(int f)
+{
+    return static_cast<float>(f) / 60.f;
+}
+
 double libraryFrames(Views& views)
 {
-    hx::Clock clock;
+    const double start = bench::nowSeconds();
     for (int f = 0; f < frames; ++f)
     {
-        const float seconds = clock.getElapsedTime().asSeconds();
+        const float seconds = frameSeconds(f);
         views.left.clear(hx::Color(0, 0, 0, 255));
         views.right.clear(hx::Color(0, 0, 0, 255));
         views.sprite1.setRotation(seconds * 100.f);
@@ -63,7 +70,7 @@ double libraryFrames(Views& views)
         views.left.display();
         views.right.display();
     }
-    return static_cast<double>(clock.getElapsedTime().asMicroseconds()) / frames;
+    return (bench::nowSeconds() - start) * 1e6 / frames;
 }
 
 struct Corner
@@ -131,10 +138,10 @@ void drawBare(BareView& view, float x, float y, float degrees, float originX, fl
 
 double referenceFrames(BareView& left, BareView& right)
 {
-    hx::Clock clock;
+    const double start = bench::nowSeconds();
     for (int f = 0; f < frames; ++f)
     {
-        const float seconds = clock.getElapsedTime().asSeconds();
+        const float seconds = frameSeconds(f);
         clearBare(left);
         clearBare(right);
         drawBare(left, side / 2, side / 2, seconds * 100.f, side / 2, side / 2);
@@ -144,7 +151,7 @@ double referenceFrames(BareView& left, BareView& right)
         wglMakeCurrent(right.dc, right.context);
         SwapBuffers(right.dc);
     }
-    return static_cast<double>(clock.getElapsedTime().asMicroseconds()) / frames;
+    return (bench::nowSeconds() - start) * 1e6 / frames;
 }
 
 } // namespace
@@ -191,24 +198,41 @@ int main()
         std::vector<double> ratios;
         for (int r = 0; r < repetitions; ++r)
         {
-            pump();
-            const double library = libraryFrames(views);
-            pump();
-            // Set up as the render targets are after their first draw; the
-            // library's record of the current context stays true, since both
-            // loops end with the right view current.
-            prepare(bareLeft, 300, 400);
-            prepare(bareRight, 300, 400);
-            const double reference = referenceFrames(bareLeft, bareRight);
-            left.resetGLStates();
-            right.resetGLStates();
+            // Both loops end with the right view current, so the library's
+            // record of the current context stays true across the bare loop;
+            // its state cache is reset after the bare calls changed the state.
+            const auto runLibrary = [&] {
+                pump();
+                left.resetGLStates();
+                right.resetGLStates();
+                return libraryFrames(views);
+            };
+            // Set up as the render targets are after their first draw.
+            const auto runReference = [&] {
+                pump();
+                prepare(bareLeft, 300, 400);
+                prepare(bareRight, 300, 400);
+                return referenceFrames(bareLeft, bareRight);
+            };
+            double library = 0;
+            double reference = 0;
+            if (r % 2 == 0)
+            {
+                library = runLibrary();
+                reference = runReference();
+            }
+            else
+            {
+                reference = runReference();
+                library = runLibrary();
+            }
             std::printf(
                 "repetition %d: library %.1f us/frame (%.0f fps), bare WGL/GL %.1f us/frame (%.0f fps), "
                 "ratio %.3f\n",
                 r, library, 1e6 / library, reference, 1e6 / reference, library / reference);
             ratios.push_back(library / reference);
         }
-        std::printf("%.3f\n", bench::median(ratios));
+        std::printf("median frame time library / bare WGL and OpenGL: %.3f\n", bench::median(ratios));
     }
 
     DestroyWindow(host);

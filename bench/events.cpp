@@ -1,13 +1,25 @@
-// Cost of an event through one window: the queue alone, and the translation of
-// WM_MOUSEMOVE/WM_KEYDOWN sent with SendMessageW, against a bare SendMessageW to
-// a window whose procedure does nothing, measured alternately in the same run.
-// The translation's own cost is the library window's time less that of a bare
-// window which only hands the messages to DefWindowProcW, as the library's does.
+// Cost of events through a library window, each against what a program without
+// the library must do anyway, measured alternately in the same run (the sides
+// take turns batch by batch, and which side goes first rotates).
+//
+// Pairs (library / reference):
+//   message   WM_MOUSEMOVE and WM_KEYDOWN sent with SendMessageW to a library
+//             window, which translates them into events and hands them to
+//             DefWindowProcW / the same messages sent to a bare window whose
+//             procedure only calls DefWindowProcW, as every real window must
+//   empty poll  hx::Window::pollEvent on a library window with nothing pending
+//             (joysticks, sensors, the thread's messages) / a bare PeekMessageW
+//             loop over a plain window that finds nothing
+//   clock     hx::Clock::getElapsedTime / a bare QueryPerformanceCounter
+// Also shown: a bare SendMessageW to a procedure that does nothing, and the
+// queue's push and pop alone.
 #include "BenchSupport.hpp"
 
+#include <halvex/system/Clock.hpp>
 #include <halvex/system/String.hpp>
 #include <halvex/window/ContextSettings.hpp>
 #include <halvex/window/VideoMode.hpp>
+#include <halvex/window/Window.hpp>
 #include <halvex/window/WindowStyle.hpp>
 
 #include "window/win32/WindowImplWin32.hpp"
@@ -16,6 +28,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace
@@ -23,6 +36,10 @@ namespace
 
 const int eventCount = 1000000;
 const int batch = 1000;
+const int pollCount = 2000;
+const int pollBatch = 20;
+const int clockCount = 500000;
+const int clockBatch = 1000;
 const int repetitions = 7;
 
 // Pops without pumping, so only the sent messages reach the queue.
@@ -43,6 +60,13 @@ LRESULT CALLBACK doNothing(HWND handle, UINT message, WPARAM wParam, LPARAM lPar
     return DefWindowProcW(handle, message, wParam, lParam);
 }
 
+// A bare window that hands every message to the default procedure, as a
+// library window does with what it has translated.
+LRESULT CALLBACK defaultOnly(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefWindowProcW(handle, message, wParam, lParam);
+}
+
 // The two messages in turn: a move inside the client area, a key press.
 void sendMessages(HWND target, int count)
 {
@@ -53,117 +77,160 @@ void sendMessages(HWND target, int count)
     }
 }
 
-class Stopwatch
+HWND makeBareWindow(const wchar_t* className, WNDPROC procedure)
 {
-public:
-    Stopwatch() { restart(); }
-    void restart() { start = bench::nowSeconds(); }
-    double nanoseconds() const { return (bench::nowSeconds() - start) * 1e9; }
-
-private:
-    double start;
-};
-
-double nanosecondsPerEvent(const Stopwatch& clock)
-{
-    return clock.nanoseconds() / eventCount;
+    WNDCLASSW windowClass = {};
+    windowClass.lpfnWndProc = procedure;
+    windowClass.hInstance = GetModuleHandleW(NULL);
+    windowClass.lpszClassName = className;
+    RegisterClassW(&windowClass);
+    return CreateWindowExW(0, className, L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, NULL, NULL,
+                           GetModuleHandleW(NULL), NULL);
 }
 
-// A bare window that hands every message to the default procedure, as a
-// library window does with what it has translated.
-LRESULT CALLBACK defaultOnly(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+// Seconds that work takes.
+double timed(const std::function<void()>& work)
 {
-    return DefWindowProcW(handle, message, wParam, lParam);
+    const double start = bench::nowSeconds();
+    work();
+    return bench::nowSeconds() - start;
 }
+
+// Runs the sides batch by batch, rotating which goes first, and returns each
+// side's total in seconds. Each side returns the time of its own batch, so it
+// can leave untimed work (draining a queue) out.
+std::vector<double> alternate(const std::vector<std::function<double()>>& sides, int batches)
+{
+    std::vector<double> totals(sides.size(), 0.0);
+    for (int b = 0; b < batches; ++b)
+        for (std::size_t k = 0; k < sides.size(); ++k)
+        {
+            const std::size_t s = (k + static_cast<std::size_t>(b)) % sides.size();
+            totals[s] += sides[s]();
+        }
+    return totals;
+}
+
+long long sink = 0;
 
 } // namespace
 
 int main()
 {
-    WNDCLASSW bareClass = {};
-    bareClass.lpfnWndProc = doNothing;
-    bareClass.hInstance = GetModuleHandleW(NULL);
-    bareClass.lpszClassName = L"BenchBare";
-    RegisterClassW(&bareClass);
-    HWND bare = CreateWindowExW(0, L"BenchBare", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, NULL, NULL,
-                                GetModuleHandleW(NULL), NULL);
-    WNDCLASSW defaultClass = bareClass;
-    defaultClass.lpfnWndProc = defaultOnly;
-    defaultClass.lpszClassName = L"BenchDefault";
-    RegisterClassW(&defaultClass);
-    HWND withDefault = CreateWindowExW(0, L"BenchDefault", L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, NULL,
-                                       NULL, GetModuleHandleW(NULL), NULL);
+    HWND bare = makeBareWindow(L"BenchBare", doNothing);
+    HWND withDefault = makeBareWindow(L"BenchDefault", defaultOnly);
     BenchWindow window(hx::VideoMode(200, 150), "events", hx::Style::Default, hx::ContextSettings());
-    if (!bare || !window.getSystemHandle())
+    hx::Window polled(hx::VideoMode(200, 150), "poll", hx::Style::None);
+    if (!bare || !withDefault || !window.getSystemHandle() || !polled.isOpen())
     {
         std::printf("could not create the windows\n");
         return 1;
     }
 
+    std::printf("message: library window (translates, then DefWindowProcW) vs a bare window whose "
+                "procedure only calls DefWindowProcW\n"
+                "empty poll: hx::Window::pollEvent with nothing pending vs a bare PeekMessageW loop that "
+                "finds nothing\n"
+                "clock: hx::Clock::getElapsedTime vs a bare QueryPerformanceCounter\n");
+
+    hx::Event taken;
     hx::Event event{};
     event.type = hx::Event::MouseMoved;
-    std::vector<double> bareTimes, defaultTimes, translateTimes, queueTimes, pollTimes, defaultRatios,
-        translateRatios, ownRatios, queueRatios;
+    std::vector<double> messageRatios, pollRatios, clockRatios, queueTimes, bareTimes, defaultTimes,
+        libraryTimes, pollTimes, peekTimes, clockTimes, counterTimes;
     for (int r = 0; r < repetitions; ++r)
     {
-        // The three windows take turns batch by batch, so that a slow stretch of
-        // the machine weighs on all of them alike. Draining the library window's
-        // queue is not timed, since a pop that finds the queue empty polls every
-        // input source (below).
-        double bareTime = 0, defaultTime = 0, translateTime = 0;
-        hx::Event taken;
-        for (int done = 0; done < eventCount; done += batch)
-        {
-            Stopwatch clock;
-            sendMessages(bare, batch);
-            bareTime += clock.nanoseconds();
-
-            clock.restart();
-            sendMessages(withDefault, batch);
-            defaultTime += clock.nanoseconds();
-
-            clock.restart();
-            sendMessages(window.getSystemHandle(), batch);
-            translateTime += clock.nanoseconds();
-            for (int i = 0; i < batch; ++i)
-                window.popEvent(taken, false);
-        }
-        bareTime /= eventCount;
-        defaultTime /= eventCount;
-        translateTime /= eventCount;
+        // Draining the library window's queue is not timed, since a pop that
+        // finds the queue empty polls every input source (measured below).
+        const std::vector<double> sends =
+            alternate({[&] { return timed([&] { sendMessages(bare, batch); }); },
+                       [&] { return timed([&] { sendMessages(withDefault, batch); }); },
+                       [&] {
+                           const double sent = timed([&] { sendMessages(window.getSystemHandle(), batch); });
+                           for (int i = 0; i < batch; ++i)
+                               window.popEvent(taken, false);
+                           return sent;
+                       }},
+                      eventCount / batch);
+        const double bareTime = sends[0] / eventCount * 1e9;
+        const double defaultTime = sends[1] / eventCount * 1e9;
+        const double libraryTime = sends[2] / eventCount * 1e9;
 
         // The queue alone: as many pops as pushes, so no pop polls.
-        Stopwatch clock;
-        for (int done = 0; done < eventCount; done += batch)
-        {
-            for (int i = 0; i < batch; ++i)
-            {
-                event.mouseMove.x = i;
-                window.pushEvent(event);
-            }
-            for (int i = 0; i < batch; ++i)
-                window.popEvent(taken, false);
-        }
-        const double queueTime = nanosecondsPerEvent(clock);
+        const double queueTime = timed([&] {
+                                     for (int done = 0; done < eventCount; done += batch)
+                                     {
+                                         for (int i = 0; i < batch; ++i)
+                                         {
+                                             event.mouseMove.x = i;
+                                             window.pushEvent(event);
+                                         }
+                                         for (int i = 0; i < batch; ++i)
+                                             window.popEvent(taken, false);
+                                     }
+                                 }) /
+                                 eventCount * 1e9;
 
-        // One pop on an empty queue: a poll of the joysticks, the sensors and
-        // the window's messages.
-        clock.restart();
-        for (int i = 0; i < 100; ++i)
-            window.popEvent(taken, false);
-        pollTimes.push_back(clock.nanoseconds() / 100.0 / 1000.0);
+        const std::vector<double> polls =
+            alternate({[&] {
+                           return timed([&] {
+                               for (int i = 0; i < pollBatch; ++i)
+                                   while (polled.pollEvent(taken))
+                                       ++sink;
+                           });
+                       },
+                       [&] {
+                           return timed([&] {
+                               MSG message;
+                               for (int i = 0; i < pollBatch; ++i)
+                                   while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE))
+                                   {
+                                       TranslateMessage(&message);
+                                       DispatchMessageW(&message);
+                                   }
+                           });
+                       }},
+                      pollCount / pollBatch);
+        const double pollTime = polls[0] / pollCount * 1e9;
+        const double peekTime = polls[1] / pollCount * 1e9;
 
-        std::printf("repetition %d: bare SendMessageW %.1f ns, default procedure %.1f ns, library window "
-                    "%.1f ns, queue push+pop %.1f ns\n",
-                    r, bareTime, defaultTime, translateTime, queueTime);
+        const hx::Clock clock;
+        const std::vector<double> readings =
+            alternate({[&] {
+                           return timed([&] {
+                               for (int i = 0; i < clockBatch; ++i)
+                                   sink += clock.getElapsedTime().asMicroseconds();
+                           });
+                       },
+                       [&] {
+                           return timed([&] {
+                               LARGE_INTEGER counter;
+                               for (int i = 0; i < clockBatch; ++i)
+                               {
+                                   QueryPerformanceCounter(&counter);
+                                   sink += counter.QuadPart;
+                               }
+                           });
+                       }},
+                      clockCount / clockBatch);
+        const double clockTime = readings[0] / clockCount * 1e9;
+        const double counterTime = readings[1] / clockCount * 1e9;
+
+        std::printf("repetition %d: message: bare %.1f ns, DefWindowProcW %.1f ns, library %.1f ns; queue "
+                    "%.1f ns; empty poll %.0f ns, PeekMessageW %.0f ns; clock %.1f ns, counter %.1f ns\n",
+                    r, bareTime, defaultTime, libraryTime, queueTime, pollTime, peekTime, clockTime,
+                    counterTime);
         bareTimes.push_back(bareTime);
         defaultTimes.push_back(defaultTime);
-        translateTimes.push_back(translateTime);
+        libraryTimes.push_back(libraryTime);
         queueTimes.push_back(queueTime);
-        defaultRatios.push_back(defaultTime / bareTime);
-        translateRatios.push_back(translateTime / bareTime);
-        ownRatios.push_back((translateTime - defaultTime) / bareTime);
-        queueRatios.push_back(queueTime / bareTime);
+        pollTimes.push_back(pollTime);
+        peekTimes.push_back(peekTime);
+        clockTimes.push_back(clockTime);
+        counterTimes.push_back(counterTime);
+        messageRatios.push_back(libraryTime / defaultTime);
+        pollRatios.push_back(pollTime / peekTime);
+        clockRatios.push_back(clockTime / counterTime);
     }
 
     DestroyWindow(bare);
@@ -171,19 +238,19 @@ int main()
     UnregisterClassW(L"BenchBare", GetModuleHandleW(NULL));
     UnregisterClassW(L"BenchDefault", GetModuleHandleW(NULL));
 
-    std::printf("median per event: bare %.1f ns, default procedure %.1f ns, library window %.1f ns, queue "
-                "%.1f ns\n",
-                bench::median(bareTimes), bench::median(defaultTimes), bench::median(translateTimes),
+    std::printf("median per message: bare SendMessageW %.1f ns, DefWindowProcW window %.1f ns, library "
+                "window %.1f ns; queue push+pop %.1f ns\n",
+                bench::median(bareTimes), bench::median(defaultTimes), bench::median(libraryTimes),
                 bench::median(queueTimes));
-    std::printf("an empty poll (joysticks, sensors, messages): %.1f us\n", bench::median(pollTimes));
-    std::printf("queue push+pop / bare SendMessageW: %.3f\n", bench::median(queueRatios));
-    // A window of the library hands these messages on to DefWindowProcW, as
-    // any window must; what that costs belongs to the system, not to the
-    // translation, and is shown apart.
-    std::printf("window that only calls DefWindowProcW / bare SendMessageW: %.3f\n",
-                bench::median(defaultRatios));
-    std::printf("library window / bare SendMessageW: %.3f\n", bench::median(translateRatios));
-    std::printf("translation's own cost / bare SendMessageW (target <= 0.5): %.3f\n",
-                bench::median(ownRatios));
+    std::printf("median empty poll %.0f ns, bare PeekMessageW loop %.0f ns; clock reading %.1f ns, bare "
+                "QueryPerformanceCounter %.1f ns\n",
+                bench::median(pollTimes), bench::median(peekTimes), bench::median(clockTimes),
+                bench::median(counterTimes));
+    std::printf("(checksum %lld)\n", sink);
+    std::printf("clock reading / QueryPerformanceCounter (target <= 1.2): %.3f\n",
+                bench::median(clockRatios));
+    std::printf("empty pollEvent / bare PeekMessageW loop (target <= 2): %.3f\n", bench::median(pollRatios));
+    std::printf("library window / DefWindowProcW window, per message (target <= 1.10): %.3f\n",
+                bench::median(messageRatios));
     return 0;
 }

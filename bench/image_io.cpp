@@ -1,6 +1,16 @@
 // Loads and saves a 2048 x 2048 photo-like picture through hx::Image and
-// through the bare codec calls, alternating, and prints the median ratios.
-// Also measures, in a child process of its own, the peak memory of one load.
+// through the bare codec calls, alternating which goes first, and prints the
+// median ratios. Also measures, in a child process of its own, the peak memory
+// of one load.
+//
+// Pairs (library / reference):
+//   load png, bmp, tga   hx::Image::loadFromFile into a kept image / stbi_load
+//                        and stbi_image_free
+//   load jpg             hx::Image::loadFromFile into a kept image / a bare
+//                        libjpeg RGBA decode into a kept buffer
+//   save png, bmp, tga   hx::Image::saveToFile / the stbi_write_* call
+//   save jpg             hx::Image::saveToFile / a bare libjpeg save of the
+//                        RGBA rows at quality 90 (the same bytes)
 #include "BenchSupport.hpp"
 
 #include <halvex/graphics/Image.hpp>
@@ -41,15 +51,6 @@ namespace
 const unsigned int Side = 2048;
 const int Repetitions = 7;
 
-double now()
-{
-    LARGE_INTEGER counter;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&counter);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(counter.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
-
 // Smooth shading, edges and a little grain: roughly what a camera gives.
 hx::Image makePhoto()
 {
@@ -73,35 +74,29 @@ hx::Image makePhoto()
     return image;
 }
 
-// The same libjpeg sequence a program without the library would write.
+// The same libjpeg sequence a program without the library would write: the
+// RGBA rows go straight in, the fourth byte skipped by libjpeg-turbo.
 bool bareJpeg(const char* name, const std::uint8_t* rgba, unsigned int width, unsigned int height)
 {
     std::FILE* file = std::fopen(name, "wb");
     if (!file)
         return false;
-    const std::size_t count = static_cast<std::size_t>(width) * height;
-    std::unique_ptr<std::uint8_t[]> rgb(new std::uint8_t[count * 3]);
-    for (std::size_t i = 0; i < count; ++i)
-    {
-        rgb[3 * i + 0] = rgba[4 * i + 0];
-        rgb[3 * i + 1] = rgba[4 * i + 1];
-        rgb[3 * i + 2] = rgba[4 * i + 2];
-    }
     jpeg_compress_struct compressor;
     jpeg_error_mgr errors;
     compressor.err = jpeg_std_error(&errors);
     jpeg_create_compress(&compressor);
     compressor.image_width = width;
     compressor.image_height = height;
-    compressor.input_components = 3;
-    compressor.in_color_space = JCS_RGB;
+    compressor.input_components = 4;
+    compressor.in_color_space = JCS_EXT_RGBA;
     jpeg_stdio_dest(&compressor, file);
     jpeg_set_defaults(&compressor);
     jpeg_set_quality(&compressor, 90, TRUE);
     jpeg_start_compress(&compressor, TRUE);
     while (compressor.next_scanline < compressor.image_height)
     {
-        JSAMPROW row = rgb.get() + static_cast<std::size_t>(compressor.next_scanline) * width * 3;
+        JSAMPROW row =
+            const_cast<JSAMPROW>(rgba + static_cast<std::size_t>(compressor.next_scanline) * width * 4);
         jpeg_write_scanlines(&compressor, &row, 1);
     }
     jpeg_finish_compress(&compressor);
@@ -110,8 +105,9 @@ bool bareJpeg(const char* name, const std::uint8_t* rgba, unsigned int width, un
     return true;
 }
 
-// The bare libjpeg decode, as the library's JPEG loads are libjpeg's.
-bool bareJpegLoad(const char* name)
+// The bare libjpeg decode into a buffer the caller keeps, as the library
+// decodes into the image it reuses.
+bool bareJpegLoad(const char* name, std::vector<std::uint8_t>& pixels)
 {
     std::FILE* file = std::fopen(name, "rb");
     if (!file)
@@ -125,16 +121,17 @@ bool bareJpegLoad(const char* name)
     decompressor.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&decompressor);
     const std::size_t rowBytes = static_cast<std::size_t>(decompressor.output_width) * 4;
-    std::vector<std::uint8_t> pixels(rowBytes * decompressor.output_height);
-    while (decompressor.output_scanline < decompressor.output_height)
+    const bool fits = pixels.size() >= rowBytes * decompressor.output_height;
+    while (fits && decompressor.output_scanline < decompressor.output_height)
     {
         JSAMPROW row = &pixels[decompressor.output_scanline * rowBytes];
         jpeg_read_scanlines(&decompressor, &row, 1);
     }
-    jpeg_finish_decompress(&decompressor);
+    if (fits)
+        jpeg_finish_decompress(&decompressor);
     jpeg_destroy_decompress(&decompressor);
     std::fclose(file);
-    return true;
+    return fits;
 }
 
 struct Comparison
@@ -144,7 +141,18 @@ struct Comparison
     std::function<bool()> reference;
 };
 
-// Alternates the two sides; returns the median of the per-round ratios.
+bool run(const char* name, const char* side, const std::function<bool()>& work, double& seconds)
+{
+    const double start = bench::nowSeconds();
+    const bool ok = work();
+    seconds = bench::nowSeconds() - start;
+    if (!ok)
+        std::printf("%s: %s call failed\n", name, side);
+    return ok;
+}
+
+// Alternates the two sides, the first of each round taking turns; returns the
+// median of the per-round ratios.
 double compare(const Comparison& c)
 {
     std::vector<double> ratios;
@@ -152,20 +160,14 @@ double compare(const Comparison& c)
     std::vector<double> referenceTimes;
     for (int i = 0; i < Repetitions; ++i)
     {
-        double start = now();
-        if (!c.library())
-        {
-            std::printf("%s: library call failed\n", c.name);
+        double libraryTime = 0;
+        double referenceTime = 0;
+        const bool ok = (i % 2 == 0) ? run(c.name, "library", c.library, libraryTime) &&
+                                           run(c.name, "reference", c.reference, referenceTime)
+                                     : run(c.name, "reference", c.reference, referenceTime) &&
+                                           run(c.name, "library", c.library, libraryTime);
+        if (!ok)
             std::exit(1);
-        }
-        const double libraryTime = now() - start;
-        start = now();
-        if (!c.reference())
-        {
-            std::printf("%s: reference call failed\n", c.name);
-            std::exit(1);
-        }
-        const double referenceTime = now() - start;
         libraryTimes.push_back(libraryTime);
         referenceTimes.push_back(referenceTime);
         ratios.push_back(libraryTime / referenceTime);
@@ -261,10 +263,12 @@ int main(int argc, char** argv)
     const std::uint8_t* rgba = photo.getPixelsPtr();
     const int w = static_cast<int>(Side);
     const int h = static_cast<int>(Side);
-    if (!photo.saveToFile("bench-image_io-in.png") || !photo.saveToFile("bench-image_io-in.jpg"))
+    if (!photo.saveToFile("bench-image_io-in.png") || !photo.saveToFile("bench-image_io-in.jpg") ||
+        !photo.saveToFile("bench-image_io-in.bmp") || !photo.saveToFile("bench-image_io-in.tga"))
         return 1;
 
     hx::Image loaded;
+    std::vector<std::uint8_t> kept(static_cast<std::size_t>(Side) * Side * 4);
     const auto bareLoad = [](const char* name) {
         int x = 0, y = 0, n = 0;
         stbi_uc* pixels = stbi_load(name, &x, &y, &n, 4);
@@ -274,12 +278,18 @@ int main(int argc, char** argv)
     const Comparison comparisons[] = {
         {"load png (stb_image)", [&] { return loaded.loadFromFile("bench-image_io-in.png"); },
          [&] { return bareLoad("bench-image_io-in.png"); }},
+        {"load bmp (stb_image)", [&] { return loaded.loadFromFile("bench-image_io-in.bmp"); },
+         [&] { return bareLoad("bench-image_io-in.bmp"); }},
+        {"load tga (stb_image)", [&] { return loaded.loadFromFile("bench-image_io-in.tga"); },
+         [&] { return bareLoad("bench-image_io-in.tga"); }},
         {"load jpg (libjpeg)", [&] { return loaded.loadFromFile("bench-image_io-in.jpg"); },
-         [&] { return bareJpegLoad("bench-image_io-in.jpg"); }},
+         [&] { return bareJpegLoad("bench-image_io-in.jpg", kept); }},
         {"save png (stb_image_write)", [&] { return photo.saveToFile("bench-image_io-a.png"); },
          [&] { return stbi_write_png("bench-image_io-b.png", w, h, 4, rgba, 0) != 0; }},
         {"save bmp (stb_image_write)", [&] { return photo.saveToFile("bench-image_io-a.bmp"); },
          [&] { return stbi_write_bmp("bench-image_io-b.bmp", w, h, 4, rgba) != 0; }},
+        {"save tga (stb_image_write)", [&] { return photo.saveToFile("bench-image_io-a.tga"); },
+         [&] { return stbi_write_tga("bench-image_io-b.tga", w, h, 4, rgba) != 0; }},
         {"save jpg (libjpeg)", [&] { return photo.saveToFile("bench-image_io-a.jpg"); },
          [&] { return bareJpeg("bench-image_io-b.jpg", rgba, Side, Side); }},
     };
@@ -305,13 +315,17 @@ int main(int argc, char** argv)
                 decoded, libraryWs / decoded, libraryCommit / decoded, bareWs / decoded,
                 bareCommit / decoded);
 
-    for (const char* name : {"bench-image_io-in.png", "bench-image_io-in.jpg", "bench-image_io-a.png",
-                             "bench-image_io-b.png", "bench-image_io-a.bmp", "bench-image_io-b.bmp",
-                             "bench-image_io-a.jpg", "bench-image_io-b.jpg", "bench-image_io-c.jpg"})
+    for (const char* name :
+         {"bench-image_io-in.png", "bench-image_io-in.jpg", "bench-image_io-in.bmp", "bench-image_io-in.tga",
+          "bench-image_io-a.png", "bench-image_io-b.png", "bench-image_io-a.bmp", "bench-image_io-b.bmp",
+          "bench-image_io-a.tga", "bench-image_io-b.tga", "bench-image_io-a.jpg", "bench-image_io-b.jpg",
+          "bench-image_io-c.jpg"})
         std::remove(name);
 
-    std::printf("median ratio library/reference: load-png %.3f load-jpg %.3f save-png %.3f save-bmp %.3f "
-                "save-jpg %.3f; jpg/stbi_write_jpg %.3f; peak %.2fx decoded\n",
-                ratios[0], ratios[1], ratios[2], ratios[3], ratios[4], versusStb, libraryWs / decoded);
+    std::printf("median ratio library/reference: load-png %.3f load-bmp %.3f load-tga %.3f load-jpg %.3f "
+                "save-png %.3f save-bmp %.3f save-tga %.3f save-jpg %.3f; jpg/stbi_write_jpg %.3f; peak "
+                "%.2fx decoded\n",
+                ratios[0], ratios[1], ratios[2], ratios[3], ratios[4], ratios[5], ratios[6], ratios[7],
+                versusStb, libraryWs / decoded);
     return 0;
 }

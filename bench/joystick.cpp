@@ -6,8 +6,10 @@
 //                 joyGetPosEx on all eight ids, which is what a poll without the
 //                 connection cache would cost
 // NOTE: under Wine an empty-slot probe returns at once, while each slot's cache
-// check reads an hx::Clock, which pins the thread's affinity twice; there the
-// cache costs more than the probes it saves. On Windows the probe is the slow part.
+// check reads an hx::Clock (a performance-counter query, about 0.1 us here);
+// there the cache costs more than the probes it saves, about 1 us per update,
+// which is still small beside the message poll of the same event poll. On
+// Windows the probe is the slow part.
 //   reading       JoystickImpl::update() of a connected device
 //                 one joyGetPosEx and hand-written scaling of the same reading
 // No joystick exists on the machines that run this, so the reading pair reads a

@@ -3,7 +3,8 @@
 // calls: the texture unbound by the clear and bound again by the first sprite,
 // each sprite's four corners transformed on the processor into one small array
 // and drawn with glDrawArrays, then the buffer swap. Both run in the same
-// window, alternating, several repetitions. Heap allocations are counted by a
+// window, alternating which goes first, several repetitions, timed with the
+// performance counter. Heap allocations are counted by a
 // replaced global operator new while the library draws.
 //
 // Lines: per N the median ratio of frame times library / reference; the last
@@ -15,7 +16,6 @@
 #include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/graphics/Sprite.hpp>
 #include <halvex/graphics/Texture.hpp>
-#include <halvex/system/Clock.hpp>
 
 #include <windows.h>
 
@@ -90,7 +90,7 @@ Scene makeScene(const hx::Texture& texture, int count)
 
 double libraryFrames(hx::RenderWindow& window, const Scene& scene, int frames)
 {
-    hx::Clock clock;
+    const double start = bench::nowSeconds();
     for (int f = 0; f < frames; ++f)
     {
         window.clear();
@@ -99,7 +99,7 @@ double libraryFrames(hx::RenderWindow& window, const Scene& scene, int frames)
         window.display();
     }
     glFinish();
-    return static_cast<double>(clock.getElapsedTime().asMicroseconds()) / frames;
+    return (bench::nowSeconds() - start) * 1e6 / frames;
 }
 
 struct Corner
@@ -125,7 +125,7 @@ double referenceFrames(HDC dc, GLuint texture, const float* textureMatrix, const
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner), corners[0].color);
     glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), &corners[0].u);
 
-    hx::Clock clock;
+    const double start = bench::nowSeconds();
     for (int f = 0; f < frames; ++f)
     {
         glBindTexture(GL_TEXTURE_2D, 0);
@@ -151,7 +151,7 @@ double referenceFrames(HDC dc, GLuint texture, const float* textureMatrix, const
         SwapBuffers(dc);
     }
     glFinish();
-    return static_cast<double>(clock.getElapsedTime().asMicroseconds()) / frames;
+    return (bench::nowSeconds() - start) * 1e6 / frames;
 }
 
 } // namespace
@@ -191,11 +191,26 @@ int main()
         std::vector<double> ratios;
         for (int r = 0; r < repetitions; ++r)
         {
-            const double library = libraryFrames(window, scene, frames);
-            const double reference =
-                referenceFrames(dc, texture.getNativeHandle(), textureMatrix, scene, frames);
-            // The reference moved the arrays and matrices behind the target's back.
-            window.resetGLStates();
+            const auto runLibrary = [&] {
+                // The reference moved the arrays and matrices behind the target's back.
+                window.resetGLStates();
+                return libraryFrames(window, scene, frames);
+            };
+            const auto runReference = [&] {
+                return referenceFrames(dc, texture.getNativeHandle(), textureMatrix, scene, frames);
+            };
+            double library = 0;
+            double reference = 0;
+            if (r % 2 == 0)
+            {
+                library = runLibrary();
+                reference = runReference();
+            }
+            else
+            {
+                reference = runReference();
+                library = runLibrary();
+            }
             std::printf("N %5d repetition %d: library %.1f us/frame (%.0f fps), reference %.1f us/frame "
                         "(%.0f fps), ratio %.3f\n",
                         count, r, library, 1e6 / library, reference, 1e6 / reference, library / reference);
@@ -206,6 +221,6 @@ int main()
         worst = std::max(worst, ratio);
     }
 
-    std::printf("%.3f\n", worst);
+    std::printf("largest median ratio library / reference: %.3f\n", worst);
     return 0;
 }

@@ -1,12 +1,13 @@
 // Uploading a 2048 x 2048 picture with Texture::loadFromImage, against the
-// bare glTexImage2D call with the same pixels into a reused texture name.
+// bare glTexImage2D call with the same pixels into a reused texture name (and
+// the four parameters the library sets), timed with the performance counter,
+// the side that goes first alternating upload by upload.
 #include "BenchSupport.hpp"
 
 #include "graphics/OpenGL.hpp"
 
 #include <halvex/graphics/Image.hpp>
 #include <halvex/graphics/Texture.hpp>
-#include <halvex/system/Clock.hpp>
 #include <halvex/window/Context.hpp>
 
 #include <algorithm>
@@ -55,14 +56,14 @@ int main()
         // sides; glFinish after each upload, since the driver may defer the copy.
         double library = 0;
         double bare = 0;
-        hx::Clock clock;
-        for (int i = 0; i < uploads; ++i)
-        {
-            clock.restart();
+        const auto upload = [&] {
+            const double start = bench::nowSeconds();
             texture.loadFromImage(image);
             glFinish();
-            library += static_cast<double>(clock.restart().asMicroseconds());
-
+            library += bench::nowSeconds() - start;
+        };
+        const auto uploadBare = [&] {
+            const double start = bench::nowSeconds();
             glBindTexture(GL_TEXTURE_2D, reference);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, side, side, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -70,8 +71,23 @@ int main()
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glFinish();
-            bare += static_cast<double>(clock.restart().asMicroseconds());
+            bare += bench::nowSeconds() - start;
+        };
+        for (int i = 0; i < uploads; ++i)
+        {
+            if (i % 2 == 0)
+            {
+                upload();
+                uploadBare();
+            }
+            else
+            {
+                uploadBare();
+                upload();
+            }
         }
+        library *= 1e6;
+        bare *= 1e6;
 
         std::printf("repetition %d: loadFromImage %.0f us, glTexImage2D %.0f us, ratio %.3f\n", r, library,
                     bare, library / bare);
@@ -79,6 +95,6 @@ int main()
     }
 
     glDeleteTextures(1, &reference);
-    std::printf("%.3f\n", bench::median(ratios));
+    std::printf("median ratio loadFromImage / glTexImage2D: %.3f\n", bench::median(ratios));
     return 0;
 }

@@ -1,14 +1,13 @@
 // Times Transform::transformPoint over a few million points and
 // Transformable::getTransform after each change of rotation, each against a
 // hand-written inline 3x3 computation of the same results, alternating the two
-// in every repetition. The last line is the worse of the two median ratios
-// library / reference.
+// in every repetition, timed with the performance counter. The last line is the worse of the two median
+// ratios library / reference.
 
 #include "BenchSupport.hpp"
 
 #include <halvex/graphics/Transform.hpp>
 #include <halvex/graphics/Transformable.hpp>
-#include <halvex/system/Clock.hpp>
 
 #include <algorithm>
 #include <cmath>
@@ -105,12 +104,12 @@ int main()
         for (int side = 0; side < 2; ++side)
         {
             const bool libraryTurn = (side == rep % 2);
-            hx::Clock clock;
+            const double start = bench::nowSeconds();
             if (libraryTurn)
                 libraryPoints(transform, in.data(), outLibrary.data(), pointCount);
             else
                 referencePoints(matrix, in.data(), outReference.data(), pointCount);
-            const double elapsed = static_cast<double>(clock.getElapsedTime().asMicroseconds());
+            const double elapsed = bench::nowSeconds() - start;
             (libraryTurn ? library : reference) = elapsed;
         }
         for (int i = 0; i < pointCount; i += 4099)
@@ -129,7 +128,7 @@ int main()
         for (int side = 0; side < 2; ++side)
         {
             const bool libraryTurn = (side == rep % 2);
-            hx::Clock clock;
+            const double start = bench::nowSeconds();
             if (libraryTurn)
             {
                 for (int i = 0; i < changeCount; ++i)
@@ -147,7 +146,7 @@ int main()
                     referenceSum += t.m[0] + t.m[2];
                 }
             }
-            const double elapsed = static_cast<double>(clock.getElapsedTime().asMicroseconds());
+            const double elapsed = bench::nowSeconds() - start;
             (libraryTurn ? library : reference) = elapsed;
         }
         if (librarySum != referenceSum)

@@ -9,7 +9,7 @@ cd "$here"
 
 "$here/scripts/deps.sh" "$build_root"
 cmake --preset mingw >"$build_root/configure.log" 2>&1 || { cat "$build_root/configure.log"; exit 1; }
-cmake --build --preset mingw -j"$(nproc)"
+cmake --build --preset mingw -j6
 
 . "$here/scripts/wine-env.sh"
 trap hx_cleanup EXIT

@@ -271,6 +271,10 @@ const char* decompressJpeg(JpegDecodeState& state, const JpegInput& input, std::
         return refused;
 
     jpeg_start_decompress(&decompressor);
+    // Rows are decoded straight into the buffer. A buffer that already has the
+    // image's size is not touched by resize, so no zero-fill precedes the
+    // decoder then; a band of rows copied in instead measured slower than
+    // the fill.
     pixels.resize(static_cast<std::size_t>(width * height * 4));
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     while (decompressor.output_scanline < decompressor.output_height)
@@ -331,7 +335,7 @@ struct JpegState
 // Kept apart from the caller so that the state libjpeg changes lives outside
 // the function that calls setjmp, and no object with a destructor is skipped
 // by the jump. Returns false when libjpeg reported a fatal error.
-bool compressJpeg(JpegState& state, std::FILE* file, const std::uint8_t* rgb, unsigned int width,
+bool compressJpeg(JpegState& state, std::FILE* file, const std::uint8_t* rgba, unsigned int width,
                   unsigned int height)
 {
     if (setjmp(state.errors.jump))
@@ -341,17 +345,20 @@ bool compressJpeg(JpegState& state, std::FILE* file, const std::uint8_t* rgb, un
     jpeg_CreateCompress(&compressor, 80, sizeof(jpeg_compress_struct));
     compressor.image_width = width;
     compressor.image_height = height;
-    compressor.input_components = 3;
-    compressor.in_color_space = JCS_RGB;
+    // libjpeg-turbo reads RGBA rows itself and skips the fourth byte, so alpha
+    // is dropped (not blended) without an RGB copy of the image. The encoded
+    // bytes are those of an RGB input with the same settings.
+    compressor.input_components = 4;
+    compressor.in_color_space = JCS_EXT_RGBA;
     jpeg_stdio_dest(&compressor, file);
     jpeg_set_defaults(&compressor);
     jpeg_set_quality(&compressor, 90, TRUE);
 
     jpeg_start_compress(&compressor, TRUE);
-    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     while (compressor.next_scanline < compressor.image_height)
     {
-        JSAMPROW row = const_cast<JSAMPROW>(rgb + compressor.next_scanline * rowBytes);
+        JSAMPROW row = const_cast<JSAMPROW>(rgba + compressor.next_scanline * rowBytes);
         jpeg_write_scanlines(&compressor, &row, 1);
     }
     // Flushes the last buffer and checks the stream, so write errors surface here.
@@ -590,22 +597,9 @@ bool ImageLoader::writeJpg(const std::filesystem::path& filename, const std::vec
     if (!file)
         return false;
 
-    // Alpha is dropped, not blended with any background. Left uninitialised:
-    // every byte is written below.
-    const std::size_t pixelCount = static_cast<std::size_t>(width) * height;
-    std::unique_ptr<std::uint8_t[]> rgb(new std::uint8_t[pixelCount * 3]);
-    const std::uint8_t* source = pixels.data();
-    std::uint8_t* destination = rgb.get();
-    for (std::size_t i = 0; i < pixelCount; ++i)
-    {
-        destination[3 * i + 0] = source[4 * i + 0];
-        destination[3 * i + 1] = source[4 * i + 1];
-        destination[3 * i + 2] = source[4 * i + 2];
-    }
-
     JpegState state{};
     installErrorManager(state.errors, state.compressor.err);
-    const bool compressed = compressJpeg(state, file, rgb.get(), width, height);
+    const bool compressed = compressJpeg(state, file, pixels.data(), width, height);
     // Safe whether or not the compressor got created: it only frees what exists.
     jpeg_destroy_compress(&state.compressor);
     const bool closed = std::fclose(file) == 0;

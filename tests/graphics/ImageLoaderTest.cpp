@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
+#include <jpeglib.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -237,6 +241,69 @@ TEST_F(ImageFiles, JpegIsLossyOpaqueAndIgnoresAlpha)
     const std::string transparentBytes = readFile(path("t.jpg"));
     EXPECT_GT(transparentBytes.size(), 100u);
     EXPECT_EQ(transparentBytes, readFile(path("o.JPG")));
+}
+
+// What a program without the library writes: an RGB copy of the pixels, then
+// libjpeg with its defaults at quality 90, baseline.
+std::string bareRgbJpeg(const std::string& name, const hx::Image& image)
+{
+    const unsigned int width = image.getSize().x;
+    const unsigned int height = image.getSize().y;
+    std::vector<unsigned char> rgb;
+    const std::uint8_t* rgba = image.getPixelsPtr();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i)
+        rgb.insert(rgb.end(), rgba + 4 * i, rgba + 4 * i + 3);
+
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (!file)
+        return "";
+    jpeg_compress_struct compressor;
+    jpeg_error_mgr errors;
+    compressor.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&compressor);
+    compressor.image_width = width;
+    compressor.image_height = height;
+    compressor.input_components = 3;
+    compressor.in_color_space = JCS_RGB;
+    jpeg_stdio_dest(&compressor, file);
+    jpeg_set_defaults(&compressor);
+    jpeg_set_quality(&compressor, 90, TRUE);
+    jpeg_start_compress(&compressor, TRUE);
+    while (compressor.next_scanline < compressor.image_height)
+    {
+        JSAMPROW row = &rgb[static_cast<std::size_t>(compressor.next_scanline) * width * 3];
+        jpeg_write_scanlines(&compressor, &row, 1);
+    }
+    jpeg_finish_compress(&compressor);
+    jpeg_destroy_compress(&compressor);
+    std::fclose(file);
+    return readFile(name);
+}
+
+TEST_F(ImageFiles, JpegSaveIsByteForByteABareRgbSave)
+{
+    // Widths that are not multiples of the SIMD and block sizes, and noise in
+    // every channel, alpha included, so that no row is shortcut.
+    const hx::Vector2u sizes[] = {{1, 1}, {33, 17}, {300, 7}, {64, 64}};
+    std::uint32_t seed = 7;
+    for (const hx::Vector2u& size : sizes)
+    {
+        hx::Image image;
+        image.create(size.x, size.y);
+        for (unsigned int y = 0; y < size.y; ++y)
+            for (unsigned int x = 0; x < size.x; ++x)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                image.setPixel(
+                    x, y,
+                    hx::Color(static_cast<std::uint8_t>(seed >> 24), static_cast<std::uint8_t>(x * 5 + y),
+                              static_cast<std::uint8_t>(seed >> 8), static_cast<std::uint8_t>(seed >> 16)));
+            }
+        ASSERT_TRUE(image.saveToFile(path("library.jpg"))) << size.x << "x" << size.y;
+        const std::string bare = bareRgbJpeg(path("bare.jpg"), image);
+        ASSERT_GT(bare.size(), 100u);
+        EXPECT_TRUE(readFile(path("library.jpg")) == bare) << size.x << "x" << size.y;
+    }
 }
 
 TEST_F(ImageFiles, GreyAndColourPngsLoadAsOpaqueRgba)

@@ -8,7 +8,10 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <climits>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -43,21 +46,84 @@ TEST(Clock, ElapsedAndRestart)
     EXPECT_LT(afterRestart, elapsed);
 }
 
-TEST(Clock, ReadingsAreMonotonicAndRestoreAffinity)
+// Readers on several threads while this thread watches their affinity: a
+// reading must never pin its thread, not even for a moment, and no reading may
+// go back in time, on its own thread or after one that another thread made.
+TEST(Clock, ReadingsLeaveAffinityAloneAndAreMonotonicAcrossThreads)
 {
     DWORD_PTR processMask = 0;
     DWORD_PTR systemMask = 0;
     ASSERT_TRUE(GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask));
-    hx::Time previous = hx::priv::ClockImpl::getCurrentTime();
-    for (int i = 0; i < 1000; ++i)
+
+    constexpr int threadCount = 4;
+    constexpr int readings = 20000;
+    std::atomic<long long> latest{LLONG_MIN};
+    std::atomic<int> ready{0};
+    std::atomic<int> finished{0};
+    std::atomic<int> backwardsOnThread{0};
+    std::atomic<int> backwardsAcrossThreads{0};
+    std::atomic<int> maskChangedAcrossReadings{0};
+    HANDLE handles[threadCount] = {};
+
+    std::vector<std::thread> readers;
+    for (int t = 0; t < threadCount; ++t)
+        readers.emplace_back([&, t] {
+            handles[t] =
+                OpenThread(THREAD_SET_INFORMATION | THREAD_QUERY_INFORMATION, FALSE, GetCurrentThreadId());
+            SetThreadAffinityMask(GetCurrentThread(), processMask);
+            ++ready;
+            while (ready.load() < threadCount + 1)
+                std::this_thread::yield();
+
+            long long previous = LLONG_MIN;
+            for (int i = 0; i < readings; ++i)
+            {
+                // Published before this reading began, so this one cannot be earlier.
+                const long long published = latest.load();
+                const long long now = hx::priv::ClockImpl::getCurrentTime().asMicroseconds();
+                if (now < previous)
+                    ++backwardsOnThread;
+                if (now < published)
+                    ++backwardsAcrossThreads;
+                previous = now;
+                long long seen = latest.load();
+                while (seen < now && !latest.compare_exchange_weak(seen, now))
+                {
+                }
+            }
+            if (SetThreadAffinityMask(GetCurrentThread(), processMask) != processMask)
+                ++maskChangedAcrossReadings;
+            ++finished;
+        });
+
+    while (ready.load() < threadCount)
+        std::this_thread::yield();
+    ++ready;
+    // Setting the mask the threads already have changes nothing, and returns
+    // what they had at that moment (0 once a thread has ended).
+    int pinnedSightings = 0;
+    long long looks = 0;
+    while (finished.load() < threadCount)
+        for (HANDLE handle : handles)
+        {
+            const DWORD_PTR had = handle ? SetThreadAffinityMask(handle, processMask) : 0;
+            if (had != 0 && had != processMask)
+                ++pinnedSightings;
+            ++looks;
+        }
+    for (std::thread& reader : readers)
+        reader.join();
+    for (HANDLE handle : handles)
     {
-        const hx::Time now = hx::priv::ClockImpl::getCurrentTime();
-        ASSERT_GE(now, previous);
-        previous = now;
+        ASSERT_NE(handle, nullptr);
+        CloseHandle(handle);
     }
-    // The reading pins the thread only while it reads the counter.
-    const DWORD_PTR before = SetThreadAffinityMask(GetCurrentThread(), processMask);
-    EXPECT_EQ(before, processMask);
+
+    EXPECT_EQ(maskChangedAcrossReadings.load(), 0);
+    EXPECT_EQ(pinnedSightings, 0) << "in " << looks << " looks";
+    EXPECT_EQ(backwardsOnThread.load(), 0);
+    EXPECT_EQ(backwardsAcrossThreads.load(), 0);
+    EXPECT_GT(latest.load(), LLONG_MIN);
 }
 
 TEST(Sleep, NegativeReturnsAtOnceAndShortSleepsAreAccurate)

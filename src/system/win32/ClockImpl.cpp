@@ -7,11 +7,10 @@ namespace hx::priv
 
 Time ClockImpl::getCurrentTime()
 {
-    // NOTE: some older multi-core systems return diverging counters per core;
-    // pinning the thread to core 0 keeps every reading on the same counter.
-    HANDLE thread = GetCurrentThread();
-    const DWORD_PTR previousMask = SetThreadAffinityMask(thread, 1);
-
+    // NOTE: since Vista the counter is consistent across processors, so it is
+    // read from whichever one the thread runs on. Pinning the thread to one
+    // processor for the reading is not needed, forces the scheduler to migrate
+    // the thread, and costs two system calls per reading.
     static const long long frequency = [] {
         LARGE_INTEGER value;
         QueryPerformanceFrequency(&value);
@@ -20,8 +19,6 @@ Time ClockImpl::getCurrentTime()
 
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
-
-    SetThreadAffinityMask(thread, previousMask);
 
     return microseconds(ticksToMicroseconds(counter.QuadPart, frequency));
 }
