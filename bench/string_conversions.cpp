@@ -6,7 +6,7 @@
 //   String -> UTF-8    toUtf8                  WideCharToMultiByte(CP_UTF8) of the same text in UTF-16
 //   UTF-8 -> String    String::fromUtf8        MultiByteToWideChar(CP_UTF8) of the same bytes
 //   String -> UTF-16   toUtf16                 a plain loop from UTF-32 to UTF-16 into an owned string
-//   wide -> String     String(std::wstring)    a plain loop widening each unit into an owned UTF-32 string
+//   wide -> String     String(std::wstring)    a plain loop from UTF-16 to UTF-32 into an owned string
 // The platform has no UTF-32 conversion (code page 12000 is refused), so the two
 // UTF-16-side pairs compare with the hand-written loop a program would use for
 // exactly that conversion. Every reference runs as callers use it: it allocates
@@ -119,13 +119,28 @@ Utf16 plainToUtf16(const unsigned int* text, std::size_t count)
     return out;
 }
 
-// One code point per wide unit, as hx::String(std::wstring) defines it.
+// UTF-16 to UTF-32 as a program without the library would write it: a
+// well-formed surrogate pair becomes one code point, any other unit stays as it is,
+// as hx::String(std::wstring) does.
 Utf32 plainWiden(const wchar_t* wide, std::size_t count)
 {
     Utf32 out;
     out.reserve(count);
     for (std::size_t i = 0; i < count; ++i)
-        out.push_back(static_cast<unsigned short>(wide[i]));
+    {
+        const unsigned int unit = static_cast<unsigned short>(wide[i]);
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count)
+        {
+            const unsigned int next = static_cast<unsigned short>(wide[i + 1]);
+            if (next >= 0xDC00 && next <= 0xDFFF)
+            {
+                out.push_back(0x10000 + ((unit - 0xD800) << 10) + (next - 0xDC00));
+                ++i;
+                continue;
+            }
+        }
+        out.push_back(unit);
+    }
     return out;
 }
 
