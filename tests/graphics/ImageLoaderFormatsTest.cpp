@@ -188,7 +188,9 @@ TEST(ImageDecoding, HandWrittenFilesDecodePixelExactInEveryPath)
     for (const Case& c : cases)
     {
         const Outcome outcome = loadEveryWay(c.name, c.bytes);
-        ASSERT_TRUE(outcome.loaded) << c.name << ": " << outcome.reason;
+        EXPECT_TRUE(outcome.loaded) << c.name << ": " << outcome.reason;
+        if (!outcome.loaded)
+            continue;
         EXPECT_EQ(outcome.size, c.size) << c.name;
         EXPECT_EQ(outcome.pixels, c.pixels) << c.name;
     }
