@@ -215,14 +215,14 @@ inline Bytes zlibStored(const std::vector<Bytes>& rows)
     return out;
 }
 
-// An 8-bit PNG: signature, IHDR, the given chunks, one IDAT and IEND.
+// A PNG: signature, IHDR, the given chunks, one IDAT and IEND.
 inline Bytes makePng(std::uint32_t width, std::uint32_t height, int colorType, const Bytes& chunksBeforeData,
-                     const Bytes& compressed)
+                     const Bytes& compressed, int bitDepth = 8)
 {
     Bytes ihdr;
     putBe32(ihdr, width);
     putBe32(ihdr, height);
-    ihdr += {8, static_cast<char>(colorType), 0, 0, 0};
+    ihdr += {static_cast<char>(bitDepth), static_cast<char>(colorType), 0, 0, 0};
     return Bytes("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", ihdr) + chunksBeforeData +
            pngChunk("IDAT", compressed) + pngChunk("IEND", Bytes());
 }
@@ -230,6 +230,13 @@ inline Bytes makePng(std::uint32_t width, std::uint32_t height, int colorType, c
 inline Bytes pngRgb2x1()
 {
     return makePng(2, 1, 2, Bytes(), zlibStored({Bytes("\x01\x02\x03\xFA\xFB\xFC", 6)}));
+}
+
+// A 16-bit grey PNG of the samples 0x12FF and 0xFF00: the high byte is kept,
+// so they read 0x12 (not 0x13 as rounding would give) and 0xFF.
+inline Bytes png16BitGrey()
+{
+    return makePng(2, 1, 0, Bytes(), zlibStored({Bytes("\x12\xFF\xFF\x00", 4)}), 16);
 }
 
 // A paletted PNG of two colours, the second half transparent, whose pixels
@@ -338,6 +345,7 @@ inline std::vector<std::pair<std::string, Bytes>> allFixtures()
             {"tga-right-to-left-rle", tgaRightToLeftRle()},
             {"tga-truncated", tgaTruncated()},
             {"png-past-palette", pngPastPalette()},
+            {"png-16-bit-grey", png16BitGrey()},
             {"png-bad-crc-ihdr", pngBadHeaderCrc()},
             {"png-damaged-idat", pngDamagedData()},
             {"png-bad-crc-text", pngWithDamagedTextChunk()},

@@ -165,6 +165,7 @@ TEST(ImageDecoding, HandWrittenFilesDecodePixelExactInEveryPath)
          fx::pngPastPalette(),
          {4, 1},
          rgba({hx::Color(10, 20, 30, 128), hx::Color(200, 150, 100), black, black})},
+        {"png-16-bit-grey", fx::png16BitGrey(), {2, 1}, rgba({hx::Color(0x12, 0x12, 0x12), white})},
         // Ancillary chunks are the decoder's to skip, damaged or not.
         {"png-bad-crc-text",
          fx::pngWithDamagedTextChunk(),
