@@ -266,9 +266,10 @@ std::uint32_t readBigEndian32(const std::uint8_t* bytes)
 // Walks the chunks of a PNG before the decoder sees it; null when it may go on.
 // NOTE: this stb_image grows its buffer to a data chunk's declared length
 // before it reads the chunk, so a file of a few bytes could make it ask for
-// gigabytes: every chunk must fit in the data. It also never checks a CRC; a
-// damaged critical chunk is refused here, as PNG's reference decoder does
-// (ancillary ones are the decoder's to ignore).
+// gigabytes: every chunk must fit in the data. It also never checks a CRC, so
+// a damaged file decoded as if intact. A critical chunk with a wrong CRC makes
+// the file unreadable by the format's rules and is refused here; ancillary
+// chunks stay the decoder's to use or skip.
 const char* checkPngChunks(const std::uint8_t* bytes, std::uint64_t total)
 {
     std::uint64_t at = 8;
