@@ -208,9 +208,9 @@ bool startsLikePng(const std::uint8_t* head, std::size_t count)
     return (count >= 8) && std::equal(signature, signature + 8, head);
 }
 
-// The CRC-32 of PNG chunks (polynomial 0xEDB88320), sixteen bytes a step:
-// the check reads every byte of the file, and the image benchmark's 7 MB PNG
-// takes 3 ms so, against 4 ms eight bytes a step.
+// The CRC-32 of PNG chunks (polynomial 0xEDB88320), sixteen bytes a step. The
+// check reads every byte of the file before the decoder does: about 2.5 GB/s
+// so on these machines, against 2.1 GB/s eight bytes a step.
 using CrcTables = std::array<std::array<std::uint32_t, 256>, 16>;
 
 constexpr CrcTables makeCrcTables()
