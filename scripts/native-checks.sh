@@ -2,14 +2,19 @@
 # Builds the portable code natively with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer into build/native, runs its unit tests, then runs
 # each fuzz target over its seed corpus and kept regression inputs for a fixed
-# time. Any crash, leak, sanitizer report or broken check fails the script.
+# time. Then the same for the image loader under MemorySanitizer, in
+# build/native-msan, over the loader tests' fixtures, the seeds and the kept
+# inputs, and fuzzed for a third of that time. Any crash, leak, sanitizer
+# report or broken check fails the script.
 # Usage: scripts/native-checks.sh          HX_FUZZ_SECONDS=10 for a quick run
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_root=$here/build
 native=$build_root/native
+msan=$build_root/native-msan
 seconds=${HX_FUZZ_SECONDS:-60}
+msan_seconds=$((seconds / 3 > 5 ? seconds / 3 : 5))
 
 "$here/scripts/deps.sh" "$build_root" >/dev/null
 
@@ -40,32 +45,95 @@ limits=(-timeout=10 -rss_limit_mb=2048)
 # (a slower one explores a prefix of them), so it cannot turn red by luck;
 # scripts/fuzz.sh sets HX_FUZZ_SEED=0 for fresh random runs.
 seed=${HX_FUZZ_SEED:-1}
-for binary in "$native"/fuzz-*; do
-  [ -f "$binary" ] && [ -x "$binary" ] || continue
-  target=${binary##*/fuzz-}
-  work=$native/fuzzing/work/$target
-  regressions=$here/tests/fuzz/regressions/$target
+# fuzz_target BINARY TARGET SECONDS: the kept inputs of TARGET one by one, so
+# that a regression names its file, then a timed run from the seeds.
+fuzz_target() {
+  local binary=$1 target=$2 time=$3 tree
+  tree=$(dirname "$binary")
+  local name=${binary##*/}
+  local work=$tree/fuzzing/work/$name
+  local artifacts=$tree/fuzzing/artifacts/$name
+  local regressions=$here/tests/fuzz/regressions/$target
+  local log=$tree/fuzzing/$name.log
   # A fresh working corpus, so that every run starts from the same inputs.
   rm -rf "$work"
-  mkdir -p "$work" "$native/fuzzing/artifacts/$target" "$regressions"
-  log=$native/fuzzing/$target.log
-  say "fuzzing $target for ${seconds}s (seeds: $(ls "$native/corpus/$target" | wc -l), regressions: $(ls "$regressions" | wc -l))"
-  # The kept inputs first, one by one, so that a regression names its file.
+  mkdir -p "$work" "$artifacts" "$regressions"
+  say "fuzzing $name for ${time}s (seeds: $(ls "$native/corpus/$target" | wc -l), regressions: $(ls "$regressions" | wc -l))"
+  local input
   for input in "$regressions"/*; do
     [ -f "$input" ] || continue
     "$binary" "${limits[@]}" "$input" >"$log" 2>&1 || { tail -40 "$log"; say "regression $input FAILED"; status=1; }
   done
   # Then the timed run; the working corpus grows in the build tree only.
-  if "$binary" -max_total_time="$seconds" -seed="$seed" "${limits[@]}" -print_final_stats=1 \
-    -artifact_prefix="$native/fuzzing/artifacts/$target/" "$work" "$native/corpus/$target" "$regressions" \
+  if "$binary" -max_total_time="$time" -seed="$seed" "${limits[@]}" -print_final_stats=1 \
+    -artifact_prefix="$artifacts/" "$work" "$native/corpus/$target" "$regressions" \
     >"$log" 2>&1; then
+    local runs
     runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    say "$target: $runs runs, working corpus $(ls "$work" | wc -l) inputs, no finding"
+    say "$name: $runs runs, working corpus $(ls "$work" | wc -l) inputs, no finding"
   else
-    grep -E 'ERROR|runtime error|check failed|SUMMARY|Test unit written' "$log" | head -20
-    say "$target FAILED: the input is in $native/fuzzing/artifacts/$target/"
+    grep -E 'ERROR|WARNING: MemorySanitizer|runtime error|check failed|SUMMARY|Test unit written' "$log" | head -20
+    say "$name FAILED: the input is in $artifacts/"
     status=1
   fi
+}
+
+for binary in "$native"/fuzz-*; do
+  [ -f "$binary" ] && [ -x "$binary" ] || continue
+  fuzz_target "$binary" "${binary##*/fuzz-}" "$seconds"
+done
+
+# MemorySanitizer sees what AddressSanitizer cannot: decoded pixels made of
+# uninitialised memory. It needs every library it runs instrumented, so
+# libjpeg-turbo gets a copy of its own, without SIMD (its assembly would not
+# be), from the source that scripts/deps.sh fetched.
+jpeg_msan=$build_root/deps/jpeg-msan
+if [ ! -f "$jpeg_msan/lib/libjpeg.a" ]; then
+  tarball=$(ls "$build_root"/deps/src/libjpeg-turbo_*.orig.tar.* 2>/dev/null | head -n 1 || true)
+  [ -n "$tarball" ] ||
+    { say "no libjpeg-turbo source in $build_root/deps/src: remove $build_root/deps/jpeg-native and rerun"; exit 1; }
+  source_dir=$build_root/deps/libjpeg-turbo-msan-src
+  rm -rf "$source_dir"
+  mkdir -p "$source_dir"
+  tar -xf "$tarball" -C "$source_dir" --strip-components=1
+  say "building libjpeg-turbo natively with clang and MemorySanitizer, no SIMD, into $jpeg_msan"
+  cmake -S "$source_dir" -B "$build_root/deps/libjpeg-turbo-msan-build" \
+    -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$jpeg_msan" \
+    -DCMAKE_INSTALL_LIBDIR="$jpeg_msan/lib" -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
+    "-DCMAKE_C_FLAGS=-fsanitize=memory -fsanitize-memory-track-origins -fno-omit-frame-pointer -g" \
+    -DWITH_JPEG8=ON -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
+    >"$build_root/deps/libjpeg-turbo-msan-configure.log" 2>&1 ||
+    { cat "$build_root/deps/libjpeg-turbo-msan-configure.log"; exit 1; }
+  cmake --build "$build_root/deps/libjpeg-turbo-msan-build" -j"$(nproc)" --target jpeg-static \
+    >"$build_root/deps/libjpeg-turbo-msan-build.log" 2>&1 ||
+    { tail -50 "$build_root/deps/libjpeg-turbo-msan-build.log"; exit 1; }
+  mkdir -p "$jpeg_msan/lib" "$jpeg_msan/include"
+  cp "$build_root/deps/libjpeg-turbo-msan-build/libjpeg.a" "$jpeg_msan/lib/"
+  cp "$build_root/deps/libjpeg-turbo-msan-build/jconfig.h" "$source_dir"/{jpeglib.h,jmorecfg.h,jerror.h} \
+    "$jpeg_msan/include/"
+  grep -q 'JPEG_LIB_VERSION  *80' "$jpeg_msan/include/jconfig.h" ||
+    { say "the MemorySanitizer libjpeg was not built with the version 8 API"; exit 1; }
+fi
+
+say "configuring and building the MemorySanitizer harnesses in $msan"
+cmake -S "$here/tests/native" -B "$msan" -G Ninja -DCMAKE_BUILD_TYPE= \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DHALVEX_NATIVE_MSAN=ON \
+  -DHALVEX_JPEG_NATIVE="$jpeg_msan" >"$msan-configure.log" 2>&1 || { cat "$msan-configure.log"; exit 1; }
+cmake --build "$msan" -j"$(nproc)" >"$msan-build.log" 2>&1 || { tail -60 "$msan-build.log"; exit 1; }
+
+export MSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=1
+for target in load_memory load_stream; do
+  binary=$msan/msan-$target
+  # Every seed, the loader tests' fixtures among them, decoded once.
+  log=$msan/$target-seeds.log
+  if "$binary" -runs=0 "${limits[@]}" "$native/corpus/$target" >"$log" 2>&1; then
+    say "msan-$target: $(ls "$native/corpus/$target" | wc -l) seeds and fixtures, no finding"
+  else
+    grep -E 'WARNING: MemorySanitizer|Running: |SUMMARY|#[0-9] ' "$log" | head -24
+    say "msan-$target FAILED on a seed or fixture (log: $log)"
+    status=1
+  fi
+  fuzz_target "$binary" "$target" "$msan_seconds"
 done
 [ "$status" -eq 0 ] && say "all native checks passed" || say "native checks FAILED"
 exit "$status"

@@ -18,6 +18,18 @@ namespace hx::priv
 // Decodes image files into RGBA pixels and encodes them back. It works on a
 // pixel buffer and a size, never on an Image, so that the Image stays free of
 // the codecs' headers.
+//
+// Files and streams are read whole and decoded like the same bytes in memory,
+// so the three give the same picture or the same failure. Rules of the
+// decoding that other decoders may round differently:
+// - 16-bit samples (PNG, PSD) keep their high byte: v16 >> 8, not rounded.
+// - CMYK and YCCK JPEGs (stored as inverted ink) become R = C * K / 255, and
+//   likewise G from M and B from Y, rounded down, alpha 255.
+// - A palette index past the palette (BMP, PNG) is opaque black.
+// - A GIF is its first frame; canvas that frame leaves uncovered takes the
+//   background colour, or stays transparent when that index is transparent.
+// - A PNG whose critical chunk fails its CRC is refused; ancillary chunks,
+//   damaged or not, are the decoder's to skip.
 class ImageLoader : NonCopyable
 {
 public:

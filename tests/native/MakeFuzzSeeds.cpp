@@ -1,7 +1,9 @@
 // Writes the fuzzers' seed corpora: small pictures in every format the
-// library encodes, plus GIF and PPM written by hand, so that each decoder
-// starts from a valid file. Usage: make-fuzz-seeds OUTPUT_DIR
+// library encodes, plus GIF and PPM written by hand and the loader tests'
+// fixtures, so that each decoder starts from a valid file. Usage: make-fuzz-seeds OUTPUT_DIR
 #include <halvex/graphics/Image.hpp>
+
+#include "graphics/ImageFixtures.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -127,6 +129,10 @@ int main(int argc, char** argv)
         files.emplace_back("seed" + std::to_string(n) + ".ppm", makePpm(picture));
     }
     files.emplace_back("seed.gif", makeGif());
+    // The loader tests' hand-written files: the odd layouts and the damage
+    // that the encoders above never produce.
+    for (const auto& [name, bytes] : hxtest::fixtures::allFixtures())
+        files.emplace_back(name, bytes);
 
     // The stream target reads four behaviour bytes first: a well-behaved
     // stream, and one of each kind of misbehaviour.
