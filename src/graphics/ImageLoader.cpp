@@ -514,7 +514,8 @@ ImageLoader& ImageLoader::getInstance()
 bool ImageLoader::loadImageFromFile(const std::filesystem::path& filename, std::vector<std::uint8_t>& pixels,
                                     Vector2u& size)
 {
-    pixels.clear();
+    // The buffer is emptied only on failure: a JPEG decoded again at the same
+    // size then goes straight into it, with no zero-fill before the decoder.
 
     // Decoded from memory, so that a file gives exactly the picture its bytes
     // give in memory (the decoders pad truncated data differently otherwise).
@@ -536,8 +537,8 @@ bool ImageLoader::loadImageFromFile(const std::filesystem::path& filename, std::
                 bytes.empty() ? "The file is empty" : decodeMemory(bytes.data(), bytes.size(), pixels, size);
         if (!reason)
             return true;
-        pixels.clear();
     }
+    pixels.clear();
     err() << "Failed to load image \"" << fileNameToUtf8(filename) << "\". Reason: " << reason << std::endl;
     return false;
 }
@@ -551,18 +552,17 @@ bool ImageLoader::loadImageFromMemory(const void* data, std::uint64_t dataSize,
         return false;
     }
 
-    pixels.clear();
+    // Emptied only on failure, as for files.
     const char* reason = decodeMemory(static_cast<const std::uint8_t*>(data), dataSize, pixels, size);
     if (!reason)
         return true;
+    pixels.clear();
     err() << "Failed to load image from memory. Reason: " << reason << std::endl;
     return false;
 }
 
 bool ImageLoader::loadImageFromStream(InputStream& stream, std::vector<std::uint8_t>& pixels, Vector2u& size)
 {
-    pixels.clear();
-
     // The stream is read whole first and decoded like memory: the decoders then
     // never see a stream that misreports its size or position, and a stream
     // decodes exactly as the same bytes in memory would. A size of 0 or less
@@ -593,6 +593,7 @@ bool ImageLoader::loadImageFromStream(InputStream& stream, std::vector<std::uint
                                        : decodeMemory(bytes.data(), bytes.size(), pixels, size);
     if (!reason)
         return true;
+    pixels.clear();
     err() << "Failed to load image from stream. Reason: " << reason << std::endl;
     return false;
 }
