@@ -42,16 +42,18 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  say "installing Debian packages: ${missing[*]}"
+  say "missing Debian packages: ${missing[*]}"
   install=(apt-get install -y -q --no-install-recommends "${missing[@]}")
   if [ "$(id -u)" -eq 0 ]; then
+    say "installing them"
     apt-get update -q
     DEBIAN_FRONTEND=noninteractive "${install[@]}"
   elif command -v sudo >/dev/null 2>&1; then
+    say "installing them through sudo"
     sudo apt-get update -q
     sudo env DEBIAN_FRONTEND=noninteractive "${install[@]}"
   else
-    say "these Debian packages are missing, and installing them needs root (sudo is not installed)."
+    say "installing them needs root, and sudo is not installed."
     say "Run this as root, then run this command again:"
     printf '\n    apt-get update && apt-get install -y --no-install-recommends %s\n\n' "${missing[*]}"
     exit 2
