@@ -65,15 +65,28 @@ constexpr int windowCount = 1000;
 constexpr int slowWindowCount = 25;
 constexpr double slowWarmUpSeconds = 1.0;
 
+// Stuck, not slow: each loop below is bounded by its count, and its watchdog
+// allows several times the longest run seen on a loaded machine (the window
+// loop's warm-up also keeps its count at 25 when one window costs more than a
+// third of a second, so 1000 take at most 340 s). The test program's CTest
+// time-out is longer still, so the watchdog can say how far the loop got.
+constexpr auto loopWatchdog = 600s;
+
+std::string countProgress(const std::atomic<int>& done, const char* what)
+{
+    return std::to_string(done.load()) + " " + what + " done";
+}
+
 TEST(Stress, WindowsLeaveNothingBehind)
 {
-    hxtest::Watchdog watchdog("windows", 110s);
+    std::atomic<int> done(0);
+    hxtest::Watchdog watchdog("windows", loopWatchdog, [&] { return countProgress(done, "windows"); });
     // Held throughout, as an application would: each window then costs only its
     // own context, not a restart of the whole machinery.
     hx::Context keeper;
     hxtest::ErrCapture errors;
 
-    const auto round = [](int count) {
+    const auto round = [&](int count) {
         for (int i = 0; i < count; ++i)
         {
             hx::Window window(hx::VideoMode(32, 32), "stress", hx::Style::None);
@@ -83,6 +96,7 @@ TEST(Stress, WindowsLeaveNothingBehind)
             while (window.pollEvent(event))
             {
             }
+            ++done;
         }
     };
 
@@ -107,7 +121,9 @@ TEST(Stress, WindowsLeaveNothingBehind)
 
 TEST(Stress, ThousandRenderWindowsOnAdoptedPanels)
 {
-    hxtest::Watchdog watchdog("render windows", 100s);
+    std::atomic<int> done(0);
+    hxtest::Watchdog watchdog("render windows", loopWatchdog,
+                              [&] { return countProgress(done, "render windows"); });
     hxtest::HostWindow host;
     ASSERT_NE(host.handle, nullptr);
     hx::Context keeper;
@@ -136,6 +152,7 @@ TEST(Stress, ThousandRenderWindowsOnAdoptedPanels)
                 window.display();
             }
             DestroyWindow(panel);
+            ++done;
         }
     };
 
