@@ -372,8 +372,9 @@ unsigned int decode(const hx::Event& event)
 }
 
 // The flood's time bound comes from what posting and retrieving a message
-// costs on this machine, measured before it, within these limits; the watchdog outlives the largest bound
-// plus the set-up, and the test program's CTest time-out outlives the watchdog.
+// costs on this machine, measured before it, within these limits; the watchdog
+// outlives the largest bound plus the set-up, and the test program's CTest
+// time-out outlives the watchdog.
 constexpr unsigned int floodTotal = 1000000;
 constexpr double floodSlack = 4.0;
 constexpr auto floodMinimumBound = 60s;
