@@ -23,3 +23,23 @@ write_basic_package_version_file(${PROJECT_BINARY_DIR}/halvexConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
 install(FILES ${PROJECT_BINARY_DIR}/halvexConfig.cmake ${PROJECT_BINARY_DIR}/halvexConfigVersion.cmake
   DESTINATION ${config_dir})
+
+# The static graphics library needs libjpeg at the consumer's link. The one that
+# scripts/deps.sh cross-built lives only in this build tree, so it goes into the
+# prefix too, with its licence; the package config looks there first.
+if(HALVEX_DEPS_DIR AND JPEG_LIBRARY_RELEASE)
+  get_filename_component(halvex_deps_real "${HALVEX_DEPS_DIR}" REALPATH)
+  get_filename_component(halvex_jpeg_real "${JPEG_LIBRARY_RELEASE}" REALPATH)
+  string(FIND "${halvex_jpeg_real}" "${halvex_deps_real}/" halvex_jpeg_at)
+  if(halvex_jpeg_at EQUAL 0)
+    install(FILES ${JPEG_LIBRARY_RELEASE} DESTINATION ${CMAKE_INSTALL_LIBDIR})
+    foreach(header jpeglib.h jconfig.h jmorecfg.h jerror.h)
+      install(FILES ${JPEG_INCLUDE_DIR}/${header} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    endforeach()
+    get_filename_component(halvex_jpeg_prefix "${JPEG_INCLUDE_DIR}" DIRECTORY)
+    if(EXISTS ${halvex_jpeg_prefix}/share/doc/libjpeg-turbo)
+      install(DIRECTORY ${halvex_jpeg_prefix}/share/doc/libjpeg-turbo/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libjpeg-turbo
+        FILES_MATCHING PATTERN "LICENSE*" PATTERN "README.ijg")
+    endif()
+  endif()
+endif()

@@ -26,3 +26,10 @@ endif()
 if(DEFINED HALVEX_DEPS_DIR)
   list(APPEND CMAKE_FIND_ROOT_PATH ${HALVEX_DEPS_DIR}/jpeg-mingw ${HALVEX_DEPS_DIR}/stb)
 endif()
+# So do the prefixes a consumer names, such as where halvex was installed: the
+# modes above search only below the roots and would pass them by.
+foreach(prefix IN LISTS CMAKE_PREFIX_PATH)
+  if(NOT prefix IN_LIST CMAKE_FIND_ROOT_PATH)
+    list(APPEND CMAKE_FIND_ROOT_PATH ${prefix})
+  endif()
+endforeach()

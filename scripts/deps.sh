@@ -1,37 +1,63 @@
 #!/usr/bin/env bash
 # Installs and builds everything the cross build needs. Each step is skipped
-# when its result is already present. Usage: scripts/deps.sh [BUILD_ROOT]
+# when its result is already present.
+# Usage: scripts/deps.sh [--demo] [BUILD_ROOT]
+#   --demo: only what building and running the demo needs (no clang, no
+#   sanitised libjpeg, no formatting or screenshot tools).
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+profile=all
+if [ "${1:-}" = --demo ]; then
+  profile=demo
+  shift
+fi
 build_root=${1:-$here/build}
 deps=$build_root/deps
 mkdir -p "$deps"
+# Later steps change directory; every path below must still point here.
+build_root=$(cd "$build_root" && pwd)
+deps=$build_root/deps
 
 say() { printf '[deps] %s\n' "$*"; }
-
-as_root() {
-  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
-}
 
 packages=(
   cmake ninja-build
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-  wine wine64 xvfb xauth xdotool imagemagick
-  libstb-dev nasm googletest clang-format dpkg-dev
-  # the native sanitised build and the fuzzers: clang, its sanitizer and
-  # libFuzzer runtimes, and llvm-symbolizer for readable reports
-  clang libclang-rt-dev llvm
+  wine wine64 xvfb xauth xdotool
+  # the preset configures the tests too, so GoogleTest's sources are needed
+  libstb-dev nasm googletest
 )
+if [ "$profile" = all ]; then
+  packages+=(
+    imagemagick clang-format dpkg-dev
+    # the native sanitised build and the fuzzers: clang, its sanitizer and
+    # libFuzzer runtimes, and llvm-symbolizer for readable reports
+    clang libclang-rt-dev llvm
+  )
+fi
 
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  say "installing Debian packages: ${missing[*]}"
-  as_root apt-get update -q
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+  say "missing Debian packages: ${missing[*]}"
+  install=(apt-get install -y -q --no-install-recommends "${missing[@]}")
+  if [ "$(id -u)" -eq 0 ]; then
+    say "installing them"
+    apt-get update -q
+    DEBIAN_FRONTEND=noninteractive "${install[@]}"
+  elif command -v sudo >/dev/null 2>&1; then
+    say "installing them through sudo"
+    sudo apt-get update -q
+    sudo env DEBIAN_FRONTEND=noninteractive "${install[@]}"
+  else
+    say "installing them needs root, and sudo is not installed."
+    say "Run this as root, then run this command again:"
+    printf '\n    apt-get update && apt-get install -y --no-install-recommends %s\n\n' "${missing[*]}"
+    exit 2
+  fi
 else
   say "Debian packages present"
 fi
@@ -104,6 +130,11 @@ if [ ! -f "$jpeg_prefix/lib/libjpeg.a" ]; then
     { say "libjpeg was not built with the version 8 API"; exit 1; }
 else
   say "libjpeg-turbo for mingw present"
+fi
+
+if [ "$profile" = demo ]; then
+  say "done"
+  exit 0
 fi
 
 # The same libjpeg-turbo built natively with clang for the sanitised Linux

@@ -31,7 +31,9 @@ hx_start_display() {
 }
 
 hx_start_wine() {
-  export WINEPREFIX="$build_root/wineprefix"
+  # HX_WINEPREFIX gives a run its own prefix, and so its own server: the suite
+  # runs the demo command that way beside its own, which it must not stop.
+  export WINEPREFIX="${HX_WINEPREFIX:-$build_root/wineprefix}"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/system.reg" ]; then

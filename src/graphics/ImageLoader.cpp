@@ -37,10 +37,19 @@
 #define STBI_FREE(pointer) std::free(pointer)
 // JPEG goes to libjpeg (see decodeJpeg); stb_image never sees one.
 #define STBI_NO_JPEG
+// Debian installs the stb headers in a folder of their own, vcpkg flat.
 #define STB_IMAGE_IMPLEMENTATION
+#if __has_include(<stb/stb_image.h>)
 #include <stb/stb_image.h>
+#else
+#include <stb_image.h>
+#endif
 #define STB_IMAGE_WRITE_IMPLEMENTATION
+#if __has_include(<stb/stb_image_write.h>)
 #include <stb/stb_image_write.h>
+#else
+#include <stb_image_write.h>
+#endif
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -314,7 +323,7 @@ const char* decompressJpeg(JpegDecodeState& state, const JpegInput& input, std::
         return state.errors.message;
 
     jpeg_decompress_struct& decompressor = state.decompressor;
-    jpeg_CreateDecompress(&decompressor, 80, sizeof(jpeg_decompress_struct));
+    jpeg_CreateDecompress(&decompressor, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
     // Progressive files keep whole-image coefficient buffers; a forged header
     // must not make them arbitrarily large.
     decompressor.mem->max_memory_to_use = 1024L * 1024L * 1024L;
@@ -402,7 +411,7 @@ bool compressJpeg(JpegState& state, std::FILE* file, const std::uint8_t* rgba, u
         return false;
 
     jpeg_compress_struct& compressor = state.compressor;
-    jpeg_CreateCompress(&compressor, 80, sizeof(jpeg_compress_struct));
+    jpeg_CreateCompress(&compressor, JPEG_LIB_VERSION, sizeof(jpeg_compress_struct));
     compressor.image_width = width;
     compressor.image_height = height;
     // libjpeg-turbo reads RGBA rows itself and skips the fourth byte, so alpha

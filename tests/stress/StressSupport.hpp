@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -24,13 +25,16 @@ namespace hxtest
 class Watchdog
 {
 public:
-    Watchdog(const char* name, std::chrono::seconds limit)
-        : thread([this, name, limit] {
+    // progress, when given, says how far the test got; it is printed when the
+    // watchdog fires, so a slow run can be told from a stuck one.
+    Watchdog(const char* name, std::chrono::seconds limit, std::function<std::string()> progress = {})
+        : thread([this, name, limit, progress] {
               std::unique_lock<std::mutex> lock(mutex);
               if (!condition.wait_for(lock, limit, [this] { return done; }))
               {
-                  std::fprintf(stderr, "watchdog: %s still running after %lld s, terminating\n", name,
-                               static_cast<long long>(limit.count()));
+                  std::fprintf(stderr, "watchdog: %s still running after %lld s, terminating%s%s\n", name,
+                               static_cast<long long>(limit.count()), progress ? "; " : "",
+                               progress ? progress().c_str() : "");
                   std::fflush(stderr);
                   TerminateProcess(GetCurrentProcess(), 3);
               }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -64,15 +65,28 @@ constexpr int windowCount = 1000;
 constexpr int slowWindowCount = 25;
 constexpr double slowWarmUpSeconds = 1.0;
 
+// Stuck, not slow: each loop below is bounded by its count, and its watchdog
+// allows several times the longest run seen on a loaded machine (the window
+// loop's warm-up also keeps its count at 25 when one window costs more than a
+// third of a second, so 1000 take at most 340 s). The test program's CTest
+// time-out is longer still, so the watchdog can say how far the loop got.
+constexpr auto loopWatchdog = 600s;
+
+std::string countProgress(const std::atomic<int>& done, const char* what)
+{
+    return std::to_string(done.load()) + " " + what + " done";
+}
+
 TEST(Stress, WindowsLeaveNothingBehind)
 {
-    hxtest::Watchdog watchdog("windows", 110s);
+    std::atomic<int> done(0);
+    hxtest::Watchdog watchdog("windows", loopWatchdog, [&] { return countProgress(done, "windows"); });
     // Held throughout, as an application would: each window then costs only its
     // own context, not a restart of the whole machinery.
     hx::Context keeper;
     hxtest::ErrCapture errors;
 
-    const auto round = [](int count) {
+    const auto round = [&](int count) {
         for (int i = 0; i < count; ++i)
         {
             hx::Window window(hx::VideoMode(32, 32), "stress", hx::Style::None);
@@ -82,6 +96,7 @@ TEST(Stress, WindowsLeaveNothingBehind)
             while (window.pollEvent(event))
             {
             }
+            ++done;
         }
     };
 
@@ -106,7 +121,9 @@ TEST(Stress, WindowsLeaveNothingBehind)
 
 TEST(Stress, ThousandRenderWindowsOnAdoptedPanels)
 {
-    hxtest::Watchdog watchdog("render windows", 100s);
+    std::atomic<int> done(0);
+    hxtest::Watchdog watchdog("render windows", loopWatchdog,
+                              [&] { return countProgress(done, "render windows"); });
     hxtest::HostWindow host;
     ASSERT_NE(host.handle, nullptr);
     hx::Context keeper;
@@ -135,6 +152,7 @@ TEST(Stress, ThousandRenderWindowsOnAdoptedPanels)
                 window.display();
             }
             DestroyWindow(panel);
+            ++done;
         }
     };
 
@@ -353,9 +371,29 @@ unsigned int decode(const hx::Event& event)
            (static_cast<unsigned int>(event.mouseButton.y) << 10);
 }
 
+// The flood's time bound comes from what posting and retrieving a message
+// costs on this machine, measured before it, within these limits; the watchdog
+// outlives the largest bound plus the set-up, and the test program's CTest
+// time-out outlives the watchdog.
+constexpr unsigned int floodTotal = 1000000;
+constexpr double floodSlack = 4.0;
+constexpr auto floodMinimumBound = 60s;
+constexpr auto floodMaximumBound = 480s;
+constexpr auto floodStall = 30s;
+constexpr auto floodWatchdog = floodMaximumBound + 120s;
+
 TEST(Stress, MillionPostedMessagesArriveOnceInOrder)
 {
-    hxtest::Watchdog watchdog("event flood", 100s);
+    std::atomic<unsigned int> posted(0);
+    std::atomic<unsigned int> received(0);
+    std::atomic<int> phase(0);
+    const auto progress = [&] {
+        static const char* const names[] = {"probing the queue", "flooding", "draining"};
+        return std::string(names[phase.load()]) + ", " + std::to_string(posted.load()) + " posted, " +
+               std::to_string(received.load()) + " of " + std::to_string(floodTotal) + " received";
+    };
+    hxtest::Watchdog watchdog("event flood", std::chrono::duration_cast<std::chrono::seconds>(floodWatchdog),
+                              progress);
     hx::Window window(hx::VideoMode(64, 64), "flood", hx::Style::None);
     ASSERT_TRUE(window.isOpen());
     const HWND handle = window.getSystemHandle();
@@ -365,28 +403,42 @@ TEST(Stress, MillionPostedMessagesArriveOnceInOrder)
     }
 
     // How many posts the queue takes before it refuses, measured here rather
-    // than assumed.
+    // than assumed (Windows refuses past 10000 by default), and what a post and
+    // its retrieval cost on this machine now, which sets the flood's bound.
+    const unsigned int probeLimit = 50000;
+    const auto probeStart = std::chrono::steady_clock::now();
     unsigned int accepted = 0;
-    while (accepted < 200000 && PostMessageW(handle, WM_NULL, 0, 0))
+    while (accepted < probeLimit && PostMessageW(handle, WM_NULL, 0, 0))
         ++accepted;
-    const DWORD refusal = accepted < 200000 ? GetLastError() : 0;
+    const DWORD refusal = accepted < probeLimit ? GetLastError() : 0;
     hxtest::pumpMessages();
-    std::printf("[run] posted-message queue took %u posts%s (error %lu)\n", accepted,
-                accepted < 200000 ? " then refused" : " without refusing",
-                static_cast<unsigned long>(refusal));
+    const std::chrono::duration<double> probeTime = std::chrono::steady_clock::now() - probeStart;
+    const std::chrono::duration<double> estimate = probeTime * (double(floodTotal) / std::max(accepted, 1u));
+    const std::chrono::duration<double> bound = std::min<std::chrono::duration<double>>(
+        std::max<std::chrono::duration<double>>(estimate * floodSlack, floodMinimumBound), floodMaximumBound);
+    std::printf("[run] posted-message queue took %u posts%s (error %lu) in %.2f s: the flood should take "
+                "%.0f s, bound %.0f s\n",
+                accepted, accepted < probeLimit ? " then refused" : " without refusing",
+                static_cast<unsigned long>(refusal), probeTime.count(), estimate.count(), bound.count());
+    std::fflush(stdout);
 
-    const unsigned int total = 1000000;
+    phase = 1;
+    std::atomic<bool> stop(false);
     std::atomic<unsigned long long> retries(0);
     std::thread producer([&] {
-        for (unsigned int sequence = 0; sequence < total; ++sequence)
+        for (unsigned int sequence = 0; sequence < floodTotal && !stop; ++sequence)
         {
             const UINT message = (sequence & 1) ? WM_LBUTTONUP : WM_LBUTTONDOWN;
-            // A full queue refuses the post; a producer waits for room.
+            // A full queue refuses the post; a producer waits for room, unless
+            // the reader has given up.
             while (!PostMessageW(handle, message, 0, encode(sequence)))
             {
+                if (stop)
+                    return;
                 ++retries;
                 std::this_thread::yield();
             }
+            posted = sequence + 1;
         }
     });
 
@@ -394,10 +446,14 @@ TEST(Stress, MillionPostedMessagesArriveOnceInOrder)
     unsigned int wrong = 0;
     unsigned int others = 0;
     const auto start = std::chrono::steady_clock::now();
-    while (expected < total && std::chrono::steady_clock::now() - start < 80s)
+    auto lastEvent = start;
+    bool stalled = false;
+    while (expected < floodTotal && std::chrono::steady_clock::now() - start < bound)
     {
-        while (expected < total && window.pollEvent(event))
+        bool any = false;
+        while (expected < floodTotal && window.pollEvent(event))
         {
+            any = true;
             if (event.type != hx::Event::MouseButtonPressed && event.type != hx::Event::MouseButtonReleased)
             {
                 ++others;
@@ -410,9 +466,23 @@ TEST(Stress, MillionPostedMessagesArriveOnceInOrder)
                 if (wrong++ == 0)
                     ADD_FAILURE() << "event " << expected << " arrived as " << decode(event);
             }
-            ++expected;
+            received = ++expected;
         }
+        const auto now = std::chrono::steady_clock::now();
+        if (any)
+            lastEvent = now;
+        else if (now - lastEvent > floodStall)
+        {
+            stalled = true;
+            break;
+        }
+        // Waiting for the next post instead of asking again at once leaves the
+        // Wine server, which both sides go through, to the producer.
+        if (!any)
+            MsgWaitForMultipleObjectsEx(0, nullptr, 50, QS_ALLPOSTMESSAGE, MWMO_INPUTAVAILABLE);
     }
+    phase = 2;
+    stop = true;
     producer.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     // Anything left over would be a duplicate.
@@ -422,8 +492,9 @@ TEST(Stress, MillionPostedMessagesArriveOnceInOrder)
             ++extra;
 
     std::printf("[run] %u of %u events in %.2f s, %llu refused posts retried, %u other events\n", expected,
-                total, seconds, retries.load(), others);
-    EXPECT_EQ(expected, total);
+                floodTotal, seconds, retries.load(), others);
+    EXPECT_FALSE(stalled) << "no event for " << floodStall.count() << " s; " << progress();
+    EXPECT_EQ(expected, floodTotal) << progress();
     EXPECT_EQ(wrong, 0u);
     EXPECT_EQ(extra, 0u);
 }

@@ -126,18 +126,35 @@ TEST(Clock, ReadingsLeaveAffinityAloneAndAreMonotonicAcrossThreads)
     EXPECT_GT(latest.load(), LLONG_MIN);
 }
 
+// The shortest of a few runs: a loaded machine may preempt any one run past an
+// upper bound, but a sleep that waits too long does so every time.
+template <typename Run>
+hx::Time fastestOf(int runs, Run run)
+{
+    hx::Time best = hx::Time::Zero;
+    for (int i = 0; i < runs; ++i)
+    {
+        hx::Clock clock;
+        run();
+        const hx::Time taken = clock.getElapsedTime();
+        if (i == 0 || taken < best)
+            best = taken;
+    }
+    return best;
+}
+
 TEST(Sleep, NegativeReturnsAtOnceAndShortSleepsAreAccurate)
 {
-    hx::Clock clock;
-    hx::sleep(hx::seconds(-10.f));
-    EXPECT_LT(clock.restart(), hx::milliseconds(5));
+    EXPECT_LT(fastestOf(5, [] { hx::sleep(hx::seconds(-10.f)); }), hx::milliseconds(5));
+    EXPECT_LT(fastestOf(5,
+                        [] {
+                            hx::sleep(hx::Time::Zero);
+                            hx::sleep(hx::microseconds(999));
+                        }),
+              hx::milliseconds(10));
 
-    hx::sleep(hx::Time::Zero);
-    hx::sleep(hx::microseconds(999));
-    EXPECT_LT(clock.restart(), hx::milliseconds(10));
-
-    hx::sleep(hx::milliseconds(20));
-    const hx::Time slept = clock.getElapsedTime();
+    // Never shorter, whatever the load; not much longer at least once.
+    const hx::Time slept = fastestOf(3, [] { hx::sleep(hx::milliseconds(20)); });
     EXPECT_GE(slept, hx::milliseconds(19));
     EXPECT_LT(slept, hx::milliseconds(500));
 }

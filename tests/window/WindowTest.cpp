@@ -13,6 +13,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -116,35 +117,56 @@ TEST(Window, FramerateLimitPacesDisplay)
         long long minimumMicroseconds; // the frame time truncated to whole ms by the sleep
     };
     const LimitCase cases[] = {{60, 16000}, {144, 6000}};
+    // Lower bounds hold on every run; upper bounds on the best of a few, since
+    // a loaded machine may oversleep any one run but a wrong limit shows in all.
+    const int runs = 3;
     for (const LimitCase& c : cases)
     {
         SCOPED_TRACE(c.limit);
         window.setFramerateLimit(c.limit);
-        window.display(); // starts the first measured frame
-        const int frames = 10;
-        hx::Clock clock;
-        for (int i = 0; i < frames; ++i)
-            window.display();
-        const long long perFrame = clock.getElapsedTime().asMicroseconds() / frames;
-        EXPECT_GE(perFrame, c.minimumMicroseconds);
-        EXPECT_LT(perFrame, c.minimumMicroseconds + 8000);
+        long long best = 0;
+        for (int run = 0; run < runs; ++run)
+        {
+            window.display(); // starts the first measured frame
+            const int frames = 10;
+            hx::Clock clock;
+            for (int i = 0; i < frames; ++i)
+                window.display();
+            const long long perFrame = clock.getElapsedTime().asMicroseconds() / frames;
+            EXPECT_GE(perFrame, c.minimumMicroseconds);
+            best = run == 0 ? perFrame : std::min(best, perFrame);
+        }
+        EXPECT_LT(best, c.minimumMicroseconds + 8000);
     }
 
-    // A frame that used 5 ms of its 16.666 ms sleeps 11 ms.
+    // A frame that used 5 ms of its 16.666 ms sleeps the other 11 ms: the whole
+    // frame is never shorter than that, and at least once not 5 ms longer, as
+    // it would be every time if the limit ignored the time already used.
     window.setFramerateLimit(60);
-    window.display();
-    hx::sleep(hx::milliseconds(5));
-    hx::Clock frame;
-    window.display();
-    const long long slept = frame.getElapsedTime().asMicroseconds();
-    EXPECT_GE(slept, 10000);
-    EXPECT_LT(slept, 16000);
+    long long bestFrame = 0;
+    for (int run = 0; run < runs; ++run)
+    {
+        window.display();
+        hx::Clock frame;
+        hx::sleep(hx::milliseconds(5));
+        window.display();
+        const long long whole = frame.getElapsedTime().asMicroseconds();
+        EXPECT_GE(whole, 15000);
+        bestFrame = run == 0 ? whole : std::min(bestFrame, whole);
+    }
+    EXPECT_LT(bestFrame, 19500);
 
     window.setFramerateLimit(0);
-    hx::Clock unlimited;
-    for (int i = 0; i < 10; ++i)
-        window.display();
-    EXPECT_LT(unlimited.getElapsedTime(), hx::milliseconds(10));
+    long long bestUnlimited = 0;
+    for (int run = 0; run < runs; ++run)
+    {
+        hx::Clock unlimited;
+        for (int i = 0; i < 10; ++i)
+            window.display();
+        const long long taken = unlimited.getElapsedTime().asMicroseconds();
+        bestUnlimited = run == 0 ? taken : std::min(bestUnlimited, taken);
+    }
+    EXPECT_LT(bestUnlimited, 10000);
 }
 
 TEST(WindowGL, CreatedWindowOpensWithItsContextActive)

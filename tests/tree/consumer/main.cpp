@@ -1,23 +1,118 @@
+// Built against the installed package with the umbrella headers alone: each
+// public header's class is used once, so a header missing from an umbrella, or
+// a library missing from the package, fails this build or this run.
 #include <halvex/Graphics.hpp>
 #include <halvex/System.hpp>
+#include <halvex/Window.hpp>
 
 #include <cstdio>
+#include <cstring>
+#include <type_traits>
 
-// Uses each installed library: the clock (system) and an image round trip
-// through libjpeg and stb (graphics).
+namespace
+{
+
+class BytesStream : public hx::InputStream
+{
+public:
+    std::int64_t read(void*, std::int64_t) override { return 0; }
+    std::int64_t seek(std::int64_t) override { return 0; }
+    std::int64_t tell() override { return 0; }
+    std::int64_t getSize() override { return 0; }
+};
+
+class Square : public hx::Drawable, public hx::Transformable
+{
+    void draw(hx::RenderTarget& target, hx::RenderStates states) const override
+    {
+        states.transform *= getTransform();
+        const hx::Vertex corners[] = {
+            hx::Vertex(hx::Vector2f(0, 0), hx::Color::Red), hx::Vertex(hx::Vector2f(8, 0), hx::Color::Red),
+            hx::Vertex(hx::Vector2f(0, 8), hx::Color::Red), hx::Vertex(hx::Vector2f(8, 8), hx::Color::Red)};
+        target.draw(corners, 4, hx::TriangleStrip, states);
+    }
+};
+
+} // namespace
+
 int main()
 {
+    // system
     hx::Clock clock;
+    hx::Mutex mutex;
+    {
+        hx::Lock lock(mutex);
+    }
+    int slot = 7;
+    hx::ThreadLocal local(&slot);
+    hx::ThreadLocalPtr<int> localPtr(&slot);
+    hx::sleep(hx::milliseconds(1));
+    const hx::String title("consumer");
+    const hx::Vector3f up(0, 0, 1);
+    BytesStream stream;
+    hx::err().flush();
+    static_assert(std::is_base_of<hx::NonCopyable, hx::Mutex>::value, "NonCopyable");
+    if (local.getValue() != &slot || *localPtr != 7 || up.z != 1 || stream.getSize() != 0 ||
+        clock.getElapsedTime() < hx::Time::Zero)
+        return 1;
 
+    // window
+    static_assert(std::is_base_of<hx::GlResource, hx::Context>::value, "GlResource");
+    hx::ContextSettings settings;
+    hx::Context context;
+    if (!context.setActive(true))
+        return 2;
+    hx::Window plain(hx::VideoMode(32, 32), title, hx::Style::None, settings);
+    hx::WindowHandle handle = plain.getSystemHandle();
+    hx::Event event;
+    while (plain.pollEvent(event))
+    {
+    }
+    // The input codes are what events carry.
+    const hx::Keyboard::Key key = hx::Keyboard::Escape;
+    const hx::Mouse::Button button = hx::Mouse::Left;
+    const hx::Sensor::Type sensor = hx::Sensor::Accelerometer;
+    if (!handle || hx::Joystick::isConnected(hx::Joystick::Count) || key == hx::Keyboard::A ||
+        button == hx::Mouse::Right || sensor == hx::Sensor::Gravity)
+        return 3;
+    plain.close();
+
+    // graphics
+    hx::RenderWindow window(hx::VideoMode(64, 64), "consumer", hx::Style::None);
+    window.setView(hx::View(hx::FloatRect(0, 0, 64, 64)));
     hx::Image image;
     image.create(8, 4, hx::Color(10, 200, 30));
+    hx::Texture texture;
+    if (!texture.loadFromImage(image))
+        return 4;
+    hx::Sprite sprite(texture);
+    sprite.setPosition(40, 40);
+    Square square;
+    square.setPosition(8, 8);
+    hx::RenderTarget& target = window;
+    target.clear(hx::Color::Black);
+    target.draw(square, hx::RenderStates(hx::BlendAlpha));
+    target.draw(sprite, hx::RenderStates(hx::Transform::Identity));
+    const hx::Image shot = window.capture();
+    if (shot.getPixel(12, 12) != hx::Color::Red || shot.getPixel(44, 41) != hx::Color(10, 200, 30) ||
+        shot.getPixel(30, 30) != hx::Color::Black)
+        return 5;
+    window.display();
+    if (hx::Shader::isAvailable())
+    {
+        hx::Shader shader;
+        if (!shader.loadFromMemory("void main() { gl_FragColor = vec4(1.0); }", hx::Shader::Fragment))
+            return 6;
+    }
+
+    // libjpeg and stb through the installed package
     if (!image.saveToFile("consumer-test.jpg"))
-        return 1;
+        return 7;
     hx::Image loaded;
     const bool ok = loaded.loadFromFile("consumer-test.jpg") && (loaded.getSize() == hx::Vector2u(8, 4));
     std::remove("consumer-test.jpg");
-    if (!ok || (clock.getElapsedTime() < hx::Time::Zero))
-        return 1;
+    if (!ok)
+        return 8;
 
     std::puts("consumer ok");
     return 0;
