@@ -3,11 +3,14 @@
 # The patch must apply exactly, without fuzz: when the packaged header changes,
 # configuring stops here instead of building a decoder with the old faults.
 #
-# halvex_patch_stb(<dir holding stb/stb_image.h> <output variable>) sets the
-# output variable to a directory holding the patched stb/stb_image.h; put it
-# before the original directory on the include path.
+# halvex_patch_stb(<dir holding stb/stb_image.h or a flat stb_image.h> <output variable>)
+# sets the output variable to a directory holding the patched stb/stb_image.h;
+# put it before the original directory on the include path.
 function(halvex_patch_stb original_dir out_var)
   set(header ${original_dir}/stb/stb_image.h)
+  if(NOT EXISTS ${header} AND EXISTS ${original_dir}/stb_image.h)
+    set(header ${original_dir}/stb_image.h)
+  endif()
   set(patch_file ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/stb_image.patch)
   set(out_dir ${CMAKE_BINARY_DIR}/stb-patched)
   set(work_dir ${CMAKE_BINARY_DIR}/stb-patched-work)
