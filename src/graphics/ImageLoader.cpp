@@ -248,10 +248,10 @@ std::uint32_t readLittleEndian32(const std::uint8_t* bytes)
            (static_cast<std::uint32_t>(bytes[2]) << 16) | (static_cast<std::uint32_t>(bytes[3]) << 24);
 }
 
-std::uint32_t crc32(const std::uint8_t* bytes, std::uint64_t count)
+// Continues a CRC over more bytes: start with 0xFFFFFFFF, invert the end result.
+std::uint32_t crc32Update(std::uint32_t crc, const std::uint8_t* bytes, std::uint64_t count)
 {
     const auto& t = crcTables;
-    std::uint32_t crc = 0xFFFFFFFFu;
     for (; count >= 16; bytes += 16, count -= 16)
     {
         const std::uint32_t a = crc ^ readLittleEndian32(bytes);
@@ -265,7 +265,12 @@ std::uint32_t crc32(const std::uint8_t* bytes, std::uint64_t count)
     }
     for (; count > 0; ++bytes, --count)
         crc = (crc >> 8) ^ t[0][(crc ^ *bytes) & 0xFF];
-    return ~crc;
+    return crc;
+}
+
+std::uint32_t crc32(const std::uint8_t* bytes, std::uint64_t count)
+{
+    return ~crc32Update(0xFFFFFFFFu, bytes, count);
 }
 
 std::uint32_t readBigEndian32(const std::uint8_t* bytes)
@@ -500,6 +505,76 @@ const char* readWholeFile(std::FILE* file, std::vector<std::uint8_t>& bytes)
     return std::ferror(file) ? "Unable to read file" : nullptr;
 }
 
+// The same walk as checkPngChunks, over a file read a piece at a time.
+const char* checkPngFileChunks(std::FILE* file)
+{
+    if (std::fseek(file, 0, SEEK_END) != 0)
+        return "Unable to read file";
+    const long end = std::ftell(file);
+    if (end < 0)
+        return "Unable to read file";
+    const std::uint64_t total = static_cast<std::uint64_t>(end);
+    if (total > static_cast<std::uint64_t>(INT_MAX))
+        return "Data too large (more than 2147483647 bytes)";
+    const char* const pastTheEnd = "Corrupt PNG (a chunk runs past the end of the data)";
+    std::uint8_t buffer[65536];
+    std::uint64_t at = 8;
+    while (at + 8 <= total)
+    {
+        if (std::fseek(file, static_cast<long>(at), SEEK_SET) != 0 || std::fread(buffer, 1, 8, file) != 8)
+            return pastTheEnd;
+        const std::uint64_t length = readBigEndian32(buffer);
+        if (length + 12 > total - at)
+            return pastTheEnd;
+        const bool critical = (buffer[4] & 0x20) == 0;
+        const bool last = std::equal(buffer + 4, buffer + 8, "IEND");
+        if (critical)
+        {
+            std::uint32_t crc = crc32Update(0xFFFFFFFFu, buffer + 4, 4);
+            for (std::uint64_t left = length; left > 0;)
+            {
+                const std::size_t piece =
+                    static_cast<std::size_t>(std::min<std::uint64_t>(left, sizeof(buffer)));
+                if (std::fread(buffer, 1, piece, file) != piece)
+                    return pastTheEnd;
+                crc = crc32Update(crc, buffer, piece);
+                left -= piece;
+            }
+            if (std::fread(buffer, 1, 4, file) != 4)
+                return pastTheEnd;
+            if (~crc != readBigEndian32(buffer))
+                return "Corrupt PNG (CRC error in a critical chunk)";
+        }
+        if (last)
+            return nullptr;
+        at += length + 12;
+    }
+    return nullptr;
+}
+
+// A PNG file, checked and then decoded by stb_image from the file itself.
+// NOTE: the check refuses a PNG whose chunks do not all fit in the data, so
+// the decoder never reaches the end of the file, where its file and memory
+// readers differ; the picture is then exactly the memory path's. Not holding
+// the file's bytes keeps the peak memory of a load at the decoder's own.
+const char* decodePngFile(std::FILE* file, std::vector<std::uint8_t>& pixels, hx::Vector2u& size)
+{
+    if (const char* refused = checkPngFileChunks(file))
+        return refused;
+    std::rewind(file);
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    // The size query puts the file position back where it was.
+    if (stbi_info_from_file(file, &width, &height, &channels))
+        if (const char* refused =
+                refuseDeclaredSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)))
+            return refused;
+    clearFailureReason();
+    stbi_uc* decoded = stbi_load_from_file(file, &width, &height, &channels, STBI_rgb_alpha);
+    return takeDecoded(decoded, width, height, pixels, size);
+}
+
 } // namespace
 
 namespace hx::priv
@@ -527,7 +602,8 @@ bool ImageLoader::loadImageFromFile(const std::filesystem::path& filename, std::
     // size then goes straight into it, with no zero-fill before the decoder.
 
     // Decoded from memory, so that a file gives exactly the picture its bytes
-    // give in memory (the decoders pad truncated data differently otherwise).
+    // give in memory (the decoders pad truncated data differently otherwise);
+    // PNG files are the exception (see decodePngFile).
     // The bytes are read into the pixel buffer, which the decoded pixels
     // replace only once the decoder is done with them: an image loaded again
     // then reads its file without new memory. libjpeg writes its rows into
@@ -535,15 +611,23 @@ bool ImageLoader::loadImageFromFile(const std::filesystem::path& filename, std::
     const char* reason = "Unable to open file";
     if (std::FILE* file = openFile(filename, "rb"))
     {
-        std::uint8_t head[2] = {0, 0};
+        std::uint8_t head[8] = {};
         const std::size_t headBytes = std::fread(head, 1, sizeof(head), file);
-        std::vector<std::uint8_t> jpegBytes;
-        std::vector<std::uint8_t>& bytes = startsLikeJpeg(head, headBytes) ? jpegBytes : pixels;
-        reason = readWholeFile(file, bytes);
-        std::fclose(file);
-        if (!reason)
-            reason =
-                bytes.empty() ? "The file is empty" : decodeMemory(bytes.data(), bytes.size(), pixels, size);
+        if (startsLikePng(head, headBytes))
+        {
+            reason = decodePngFile(file, pixels, size);
+            std::fclose(file);
+        }
+        else
+        {
+            std::vector<std::uint8_t> jpegBytes;
+            std::vector<std::uint8_t>& bytes = startsLikeJpeg(head, headBytes) ? jpegBytes : pixels;
+            reason = readWholeFile(file, bytes);
+            std::fclose(file);
+            if (!reason)
+                reason = bytes.empty() ? "The file is empty"
+                                       : decodeMemory(bytes.data(), bytes.size(), pixels, size);
+        }
         if (!reason)
             return true;
     }
