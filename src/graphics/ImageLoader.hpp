@@ -20,7 +20,9 @@ namespace hx::priv
 // the codecs' headers.
 //
 // Files and streams are read whole and decoded like the same bytes in memory,
-// so the three give the same picture or the same failure. Rules of the
+// so the three give the same picture or the same failure. PNG files are
+// decoded from the file, after a check that keeps the decoder from reaching
+// the file's end, where it would differ from memory. Rules of the
 // decoding that other decoders may round differently:
 // - 16-bit samples (PNG, PSD) keep their high byte: v16 >> 8, not rounded.
 // - CMYK and YCCK JPEGs (stored as inverted ink) become R = C * K / 255, and
