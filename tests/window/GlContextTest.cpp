@@ -428,15 +428,17 @@ TEST(GlContextGL, AWorkerAliveAtTheLastCleanupFreesItsInternalContextItself)
             oldInternal = wglGetCurrentContext();
             oldWindow = WindowFromDC(wglGetCurrentDC());
         }};
-        if (usesLibraryAgain)
-            steps.push_back([&] {
-                Resource resource;
-                countWithWorker = GlContext::getLiveCount();
-                GlContext* active = GlContext::getActiveContext();
-                workerCurrentIsLive = active && wglGetCurrentContext() == handleOf(active);
-                // Gone while the thread still lives.
-                oldFreedOnWorker = !IsWindow(oldWindow) && !wglDeleteContext(oldInternal);
-            });
+        // The second step keeps the worker alive until after the clean-up.
+        steps.push_back([&] {
+            if (!usesLibraryAgain)
+                return;
+            Resource resource;
+            countWithWorker = GlContext::getLiveCount();
+            GlContext* active = GlContext::getActiveContext();
+            workerCurrentIsLive = active && wglGetCurrentContext() == handleOf(active);
+            // Gone while the thread still lives.
+            oldFreedOnWorker = !IsWindow(oldWindow) && !wglDeleteContext(oldInternal);
+        });
 
         std::unique_ptr<Resource> first(new Resource);
         {
@@ -446,12 +448,12 @@ TEST(GlContextGL, AWorkerAliveAtTheLastCleanupFreesItsInternalContextItself)
             first.reset();
             // The worker's is still counted: it is not freed yet.
             EXPECT_EQ(GlContext::getLiveCount(), 1u);
-            if (usesLibraryAgain)
+            std::unique_ptr<Resource> second(usesLibraryAgain ? new Resource : nullptr);
+            if (second)
             {
-                Resource second;
                 EXPECT_EQ(GlContext::getLiveCount(), 3u);
-                worker.step();
             }
+            worker.step();
         }
         EXPECT_EQ(GlContext::getLiveCount(), 0u);
         EXPECT_NE(oldWindow, nullptr);
