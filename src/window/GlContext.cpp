@@ -30,39 +30,68 @@
 namespace
 {
 
+using hx::priv::GlContext;
+
+// What one thread believes. `current` is the context made current here by this
+// file; it is only written under `mutex`, by the thread itself or by whichever
+// thread destroys that context, so no record ever names a destroyed context,
+// whose address a new one may take. `internal` is created and destroyed by its
+// own thread alone, because only that thread can free its window, and free its
+// WGL context while it is current there.
+struct ThreadRecord
+{
+    std::atomic<GlContext*> current{nullptr};
+    GlContext* internal = nullptr;
+    // Set by a clean-up on another thread: `internal` shares with a shared
+    // context that is gone, and its thread replaces or frees it.
+    std::atomic<bool> retired{false};
+};
+
 // Built in this order by static initialisation and destroyed in reverse.
 hx::Mutex mutex;
-hx::ThreadLocal currentContext(nullptr);
-hx::ThreadLocal internalContext(nullptr);
-std::set<hx::priv::GlContext*> internalContexts;
-hx::Mutex internalContextsMutex;
-hx::priv::GlContext* sharedContext = nullptr;
-
-// Each global clean-up starts a new generation. A thread's slots are trusted
-// only when stamped with the current one: clean-up destroys contexts that other
-// threads still name, and a later context may reuse one of those addresses.
-std::atomic<std::uintptr_t> generation(1);
-hx::ThreadLocal currentGeneration(nullptr);
-hx::ThreadLocal internalGeneration(nullptr);
+hx::ThreadLocal threadRecord(nullptr); // the calling thread's ThreadRecord
+std::set<ThreadRecord*> records;       // every thread's, under `mutex`
+GlContext* sharedContext = nullptr;
 
 std::atomic<unsigned int> liveCount(0);
 
-void* stamp()
+// Windows still reports ends of threads after static destruction (the main
+// thread's, at the very end); by then there is nothing left to free.
+std::atomic<bool> recordsGone(false);
+struct RecordsGuard
 {
-    return reinterpret_cast<void*>(generation.load());
+    ~RecordsGuard() { recordsGone.store(true); }
+} recordsGuard;
+
+ThreadRecord* ownRecordIfAny()
+{
+    return static_cast<ThreadRecord*>(threadRecord.getValue());
 }
 
-hx::priv::GlContext* current()
+GlContext* current()
 {
-    if (currentGeneration.getValue() != stamp())
-        return nullptr;
-    return static_cast<hx::priv::GlContext*>(currentContext.getValue());
+    const ThreadRecord* record = ownRecordIfAny();
+    return record ? record->current.load() : nullptr;
 }
 
-void setCurrent(hx::priv::GlContext* context)
+// The calling thread's record, made on first use; `mutex` held.
+ThreadRecord& ownRecord()
 {
-    currentContext.setValue(context);
-    currentGeneration.setValue(stamp());
+    ThreadRecord* record = ownRecordIfAny();
+    if (!record)
+    {
+        record = new ThreadRecord;
+        records.insert(record);
+        threadRecord.setValue(record);
+        hx::priv::WglContext::watchThreadEnd(record);
+    }
+    return *record;
+}
+
+// `mutex` held.
+void setCurrent(GlContext* context)
+{
+    ownRecord().current.store(context);
 }
 
 void writeSettings(std::ostream& out, const hx::ContextSettings& settings)
@@ -100,14 +129,27 @@ void GlContext::globalCleanup()
     delete sharedContext;
     sharedContext = nullptr;
 
+    // Another thread's internal context may be current there, and its window is
+    // that thread's: deleting either from here would fail and leak them for
+    // good. That thread frees it when it next needs a context, or when it ends.
+    for (ThreadRecord* record : records)
     {
-        Lock internalLock(internalContextsMutex);
-        for (GlContext* context : internalContexts)
-            delete context;
-        internalContexts.clear();
+        if (record == ownRecordIfAny() || !record->internal)
+            continue;
+        record->retired.store(true);
+        if (record->current.load() == record->internal)
+            record->current.store(nullptr);
     }
 
-    ++generation;
+    ThreadRecord* own = ownRecordIfAny();
+    if (own && own->internal)
+    {
+        GlContext* internal = own->internal;
+        own->internal = nullptr;
+        delete internal;
+    }
+
+    WglContext::deleteDeferred();
 }
 
 void GlContext::ensureContext()
@@ -178,12 +220,26 @@ GlContext::~GlContext()
     if (sharedContext && current() == this)
         setActive(false);
 
-    // Without a shared context (global clean-up) nothing replaces this one; the
-    // thread must not keep a record of a destroyed context.
-    if (current() == this)
-        setCurrent(nullptr);
+    // Every thread that still names this context forgets it, this one too when
+    // nothing replaced it (global clean-up): a later context at the same address
+    // must not pass for current.
+    {
+        Lock lock(mutex);
+        for (ThreadRecord* record : records)
+            if (record->current.load() == this)
+                record->current.store(nullptr);
+    }
 
     --liveCount;
+}
+
+bool GlContext::isCurrentOnAnotherThread() const
+{
+    Lock lock(mutex);
+    for (const ThreadRecord* record : records)
+        if (record != ownRecordIfAny() && record->current.load() == this)
+            return true;
+    return false;
 }
 
 const ContextSettings& GlContext::getSettings() const
@@ -221,24 +277,24 @@ bool GlContext::setActive(bool active)
 
 GlContext* GlContext::getInternalContext()
 {
-    GlContext* context = static_cast<GlContext*>(internalContext.getValue());
-    if (context && internalGeneration.getValue() == stamp())
+    const ThreadRecord* record = ownRecordIfAny();
+    if (record && record->internal && !record->retired.load())
+        return record->internal;
+
+    Lock lock(mutex);
+    ThreadRecord& own = ownRecord();
+    if (own.internal)
     {
-        Lock internalLock(internalContextsMutex);
-        if (internalContexts.count(context))
-            return context;
+        // Retired by a clean-up elsewhere: this thread alone can free it.
+        GlContext* retired = own.internal;
+        own.internal = nullptr;
+        own.retired.store(false);
+        delete retired;
     }
 
-    {
-        Lock lock(mutex);
-        context = new WglContext(static_cast<WglContext*>(sharedContext));
-        context->initialize();
-    }
-
-    internalContext.setValue(context);
-    internalGeneration.setValue(stamp());
-    Lock internalLock(internalContextsMutex);
-    internalContexts.insert(context);
+    GlContext* context = new WglContext(static_cast<WglContext*>(sharedContext));
+    own.internal = context;
+    context->initialize();
     return context;
 }
 
@@ -345,6 +401,31 @@ void GlContext::checkSettings(const ContextSettings& requested)
         writeSettings(out, settings);
         out.flags(flags);
     }
+}
+
+void GlContext::threadEnded(void* value)
+{
+    if (recordsGone.load())
+        return;
+
+    // A fiber deleted on another thread reports its values there; the record
+    // stays with the thread it belongs to.
+    auto* record = static_cast<ThreadRecord*>(value);
+    if (record != ownRecordIfAny())
+        return;
+
+    Lock lock(mutex);
+
+    // Forgotten first, so that destroying the internal context does not fall
+    // back to a new one.
+    threadRecord.setValue(nullptr);
+    records.erase(record);
+    delete record->internal;
+    delete record;
+
+    // Whatever the thread still has current is let go, so that its owner can
+    // delete it, and so are handles that waited for this thread.
+    WglContext::releaseThread();
 }
 
 int GlContext::evaluateFormat(unsigned int bitsPerPixel, const ContextSettings& settings, int colorBits,

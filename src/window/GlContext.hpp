@@ -12,7 +12,9 @@ class WindowImpl;
 // An OpenGL context, and the process-wide bookkeeping behind all of them: one
 // hidden shared context whose objects every other context shares, one hidden
 // internal context per thread that is current whenever no user context is, and
-// a per-thread record of the context made current here.
+// a per-thread record of the context made current here. A thread's internal
+// context is freed when the thread ends; one that outlives the last resource
+// is freed by its thread, which alone can, when it next needs a context or ends.
 class GlContext : NonCopyable
 {
 public:
@@ -42,6 +44,10 @@ public:
     // contexts included.
     static unsigned int getLiveCount();
 
+    // Frees what the ending thread's record holds; the platform calls it on
+    // that thread with the record it was handed.
+    static void threadEnded(void* record);
+
     virtual ~GlContext();
 
     // What the context really has, read back after creation.
@@ -60,6 +66,9 @@ protected:
     GlContext();
 
     virtual bool makeCurrent() = 0;
+
+    // Whether another thread made this context current here and still has it.
+    bool isCurrentOnAnotherThread() const;
 
     // Activates the context and reads back its real version and profile.
     void initialize();

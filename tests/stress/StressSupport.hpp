@@ -112,6 +112,10 @@ inline unsigned int countThreadWindows()
             return TRUE;
         },
         reinterpret_cast<LPARAM>(&count));
+    // The hidden context windows are message-only, which EnumThreadWindows skips.
+    for (HWND window = FindWindowExW(HWND_MESSAGE, nullptr, nullptr, nullptr); window;
+         window = FindWindowExW(HWND_MESSAGE, window, nullptr, nullptr))
+        count += GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId() ? 1 : 0;
     return count;
 }
 
@@ -121,7 +125,8 @@ struct ProcessLevels
     std::uint64_t privateBytes = 0;
     DWORD gdiObjects = 0;
     DWORD userObjects = 0;
-    // Top-level windows of the calling thread, hidden context windows included:
+    // Top-level and message-only windows of the calling thread, hidden context
+    // windows included:
     // the USER leak that Wine's counters cannot show.
     unsigned int threadWindows = 0;
 

@@ -4,6 +4,7 @@
 
 #include "system/ErrCapture.hpp"
 #include "window/GlContext.hpp"
+#include "window/win32/DpiAwareness.hpp"
 #include "window/win32/WglContext.hpp"
 #include "window/win32/WglExtensions.hpp"
 
@@ -16,8 +17,11 @@
 #include <GL/wglext.h>
 
 #include <atomic>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iomanip>
@@ -271,7 +275,7 @@ TEST(GlContextGL, ObjectsAreSharedAcrossContextsAndThreads)
     glDeleteTextures(1, &texture);
 }
 
-TEST(GlContextGL, FourThreadsWorkAtOnceAndTheirInternalContextsDieWithTheLastResource)
+TEST(GlContextGL, FourThreadsWorkAtOnce)
 {
     {
         Resource resource;
@@ -309,11 +313,65 @@ TEST(GlContextGL, FourThreadsWorkAtOnceAndTheirInternalContextsDieWithTheLastRes
             thread.join();
 
         EXPECT_EQ(failures.load(), 0);
-        // The threads' own contexts are gone; their internal contexts stay
-        // until the machinery ends.
-        EXPECT_EQ(GlContext::getLiveCount(), 2u + 4u);
+        EXPECT_EQ(GlContext::getLiveCount(), 2u);
     }
     EXPECT_EQ(GlContext::getLiveCount(), 0u);
+}
+
+DWORD WINAPI runFunction(void* function)
+{
+    (*static_cast<std::function<void()>*>(function))();
+    return 0;
+}
+
+TEST(GlContextGL, AFinishedThreadFreesItsInternalContext)
+{
+    Resource resource;
+    ASSERT_EQ(GlContext::getLiveCount(), 2u);
+
+    // What a worker leaves behind: its internal context, current once its own
+    // context is gone.
+    struct Left
+    {
+        HGLRC internal = nullptr;
+        unsigned int liveInThread = 0;
+    };
+    const std::function<void(Left&)> work = [](Left& left) {
+        {
+            hx::Context context;
+        }
+        left.internal = wglGetCurrentContext();
+        left.liveInThread = GlContext::getLiveCount();
+    };
+
+    for (const bool plainWin32 : {false, true})
+    {
+        SCOPED_TRACE(plainWin32 ? "CreateThread" : "std::thread");
+        std::vector<Left> left(10);
+        for (Left& l : left)
+        {
+            if (plainWin32)
+            {
+                std::function<void()> function = [&] { work(l); };
+                const HANDLE thread = CreateThread(nullptr, 0, runFunction, &function, 0, nullptr);
+                ASSERT_NE(thread, nullptr);
+                WaitForSingleObject(thread, INFINITE);
+                CloseHandle(thread);
+            }
+            else
+            {
+                std::thread([&] { work(l); }).join();
+            }
+        }
+        EXPECT_EQ(GlContext::getLiveCount(), 2u);
+        for (const Left& l : left)
+        {
+            ASSERT_NE(l.internal, nullptr);
+            EXPECT_EQ(l.liveInThread, 3u);
+            // Deleted for real: WGL no longer knows the handle.
+            EXPECT_FALSE(wglDeleteContext(l.internal));
+        }
+    }
 }
 
 // Runs the steps of a worker thread one at a time, in between the main thread's.
@@ -349,34 +407,214 @@ private:
     std::thread worker;
 };
 
-TEST(GlContextGL, AThreadThatOutlivesTheMachineryGetsFreshContexts)
+// Only its own thread can free a thread's internal context (WGL refuses to
+// delete a context current elsewhere, and a window is its thread's), so one
+// alive at the last clean-up waits for its thread.
+TEST(GlContextGL, AWorkerAliveAtTheLastCleanupFreesItsInternalContextItself)
 {
-    unsigned int countWithWorker = 0;
-    bool workerHadContext = false;
-    bool workerCurrentIsLive = false;
-    std::unique_ptr<Resource> first(new Resource);
+    for (const bool usesLibraryAgain : {true, false})
     {
-        Stepper worker({[&] { hx::Context context; },
-                        [&] {
-                            // The old internal context was destroyed by the other
-                            // thread's clean-up; this thread must not rely on it.
-                            Resource resource;
-                            countWithWorker = GlContext::getLiveCount();
-                            GlContext* active = GlContext::getActiveContext();
-                            workerHadContext = active != nullptr;
-                            workerCurrentIsLive = active && wglGetCurrentContext() == handleOf(active);
-                        }});
-        worker.step();
-        EXPECT_EQ(GlContext::getLiveCount(), 3u); // shared, main internal, worker internal
-        first.reset();
+        SCOPED_TRACE(usesLibraryAgain ? "the worker uses the library again" : "the worker just ends");
+        HGLRC oldInternal = nullptr;
+        HWND oldWindow = nullptr;
+        unsigned int countWithWorker = 0;
+        bool workerCurrentIsLive = false;
+        bool oldFreedOnWorker = false;
+
+        std::vector<std::function<void()>> steps = {[&] {
+            {
+                hx::Context context;
+            }
+            oldInternal = wglGetCurrentContext();
+            oldWindow = WindowFromDC(wglGetCurrentDC());
+        }};
+        // The second step keeps the worker alive until after the clean-up.
+        steps.push_back([&] {
+            if (!usesLibraryAgain)
+                return;
+            Resource resource;
+            countWithWorker = GlContext::getLiveCount();
+            GlContext* active = GlContext::getActiveContext();
+            workerCurrentIsLive = active && wglGetCurrentContext() == handleOf(active);
+            // Gone while the thread still lives.
+            oldFreedOnWorker = !IsWindow(oldWindow) && !wglDeleteContext(oldInternal);
+        });
+
+        std::unique_ptr<Resource> first(new Resource);
+        {
+            Stepper worker(steps);
+            worker.step();
+            EXPECT_EQ(GlContext::getLiveCount(), 3u); // shared, main internal, worker internal
+            first.reset();
+            // The worker's is still counted: it is not freed yet.
+            EXPECT_EQ(GlContext::getLiveCount(), 1u);
+            std::unique_ptr<Resource> second(usesLibraryAgain ? new Resource : nullptr);
+            if (second)
+            {
+                EXPECT_EQ(GlContext::getLiveCount(), 3u);
+            }
+            worker.step();
+        }
         EXPECT_EQ(GlContext::getLiveCount(), 0u);
-        Resource second;
-        ASSERT_EQ(GlContext::getLiveCount(), 2u);
+        EXPECT_NE(oldWindow, nullptr);
+        EXPECT_FALSE(IsWindow(oldWindow));
+        ASSERT_NE(oldInternal, nullptr);
+        EXPECT_FALSE(wglDeleteContext(oldInternal));
+        if (usesLibraryAgain)
+        {
+            EXPECT_EQ(countWithWorker, 3u);
+            EXPECT_TRUE(workerCurrentIsLive);
+            EXPECT_TRUE(oldFreedOnWorker);
+        }
+    }
+}
+
+TEST(GlContextGL, AContextDestroyedWhileCurrentOnAnotherThreadIsForgottenThere)
+{
+    Resource resource;
+    std::unique_ptr<GlContext> first(GlContext::create());
+    GlContext* const address = first.get();
+    const HGLRC oldHandle = handleOf(first.get());
+    ASSERT_TRUE(first->setActive(false));
+
+    std::unique_ptr<GlContext> reused;
+    bool firstCurrentOnWorker = false;
+    GlContext* activeAfterDestruction = address;
+    bool reusedActivated = false;
+    HGLRC currentOnWorker = nullptr;
+    {
+        Stepper worker(
+            {[&] { firstCurrentOnWorker = first->setActive(true) && wglGetCurrentContext() == oldHandle; },
+             [&] {
+                 activeAfterDestruction = GlContext::getActiveContext();
+                 if (!reused)
+                     return;
+                 reusedActivated = reused->setActive(true);
+                 currentOnWorker = wglGetCurrentContext();
+                 reused->setActive(false);
+             }});
+        worker.step();
+        first.reset();
+
+        // A new context at the dead one's address; the allocator hands the
+        // block back at once, but allow it a few tries.
+        std::vector<std::unique_ptr<GlContext>> others;
+        for (int i = 0; i < 8 && !reused; ++i)
+        {
+            std::unique_ptr<GlContext> context(GlContext::create());
+            if (context.get() == address)
+                reused = std::move(context);
+            else
+                others.push_back(std::move(context));
+        }
+        EXPECT_NE(reused, nullptr) << "no context reused the address";
+        if (reused)
+        {
+            EXPECT_TRUE(reused->setActive(false)); // a context is current on one thread at a time
+        }
         worker.step();
     }
-    EXPECT_EQ(countWithWorker, 3u);
-    EXPECT_TRUE(workerHadContext);
-    EXPECT_TRUE(workerCurrentIsLive);
+
+    EXPECT_TRUE(firstCurrentOnWorker);
+    EXPECT_EQ(activeAfterDestruction, nullptr);
+    ASSERT_NE(reused, nullptr);
+    EXPECT_TRUE(reusedActivated);
+    EXPECT_EQ(currentOnWorker, handleOf(reused.get()));
+    // The handle that WGL refused to delete while the worker had it current
+    // was deleted once the worker let go of it.
+    EXPECT_FALSE(wglDeleteContext(oldHandle));
+}
+
+// Top-level windows of a thread: the ones a broadcast waits for.
+unsigned int topLevelWindowsOf(DWORD thread)
+{
+    unsigned int count = 0;
+    EnumThreadWindows(
+        thread,
+        [](HWND, LPARAM counter) -> BOOL {
+            ++*reinterpret_cast<unsigned int*>(counter);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&count));
+    return count;
+}
+
+TEST(GlContextGL, HiddenWindowsOfAThreadThatNeverPumpsDoNotHoldUpBroadcasts)
+{
+    Resource resource;
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool ready = false;
+    bool stop = false;
+    DWORD workerId = 0;
+    unsigned char pixel[4] = {};
+    std::thread worker([&] {
+        // An off-screen context drawn into and read back: WGL takes the
+        // hidden window for real drawing, not only for creation.
+        hx::Context context(ContextSettings(), 16, 8);
+        glClearColor(1.0f, 0.0f, 1.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glReadPixels(15, 7, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        std::unique_lock<std::mutex> lock(mutex);
+        workerId = GetCurrentThreadId();
+        ready = true;
+        wake.notify_all();
+        wake.wait(lock, [&] { return stop; }); // holds its contexts and never pumps
+    });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        wake.wait(lock, [&] { return ready; });
+    }
+
+    EXPECT_EQ(topLevelWindowsOf(workerId), 0u);
+    const auto start = std::chrono::steady_clock::now();
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(HWND_BROADCAST, WM_NULL, 0, 0, SMTO_NORMAL, 3000, &result);
+    const auto took =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::printf("[measure] broadcast with a non-pumping worker holding contexts: %lld ms\n",
+                static_cast<long long>(took.count()));
+    // A single window that does not answer costs the whole 3000 ms.
+    EXPECT_LT(took.count(), 1500);
+
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stop = true;
+    }
+    wake.notify_all();
+    worker.join();
+    EXPECT_EQ(pixel[0], 255);
+    EXPECT_EQ(pixel[1], 0);
+    EXPECT_EQ(pixel[2], 255);
+}
+
+// Whether the library had asked for DPI awareness when the thread's first
+// window was made; -1 while none was.
+int awareAtFirstWindow = -1;
+
+LRESULT CALLBACK recordFirstWindow(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND && awareAtFirstWindow < 0)
+        awareAtFirstWindow = hx::priv::wasProcessDpiAwareRequested() ? 1 : 0;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// A window keeps the awareness in force when it was made, so the library asks
+// for it before the first window of its own, a hidden one. (Wine here makes
+// every process aware from the start, so the order is what can be checked.) A
+// fresh process is needed: the request is made once per process.
+TEST(GlContextGLDeathTest, DpiAwarenessIsRequestedBeforeTheFirstHiddenWindow)
+{
+    EXPECT_EXIT(
+        {
+            const HHOOK hook = SetWindowsHookExW(WH_CBT, recordFirstWindow, nullptr, GetCurrentThreadId());
+            {
+                Resource resource;
+            }
+            UnhookWindowsHookEx(hook);
+            std::exit(hook ? 10 + awareAtFirstWindow : 2);
+        },
+        ::testing::ExitedWithCode(11), "");
 }
 
 TEST(GlContextGL, ReadsBackTheRealVersionAndProfile)

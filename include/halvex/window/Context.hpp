@@ -20,6 +20,11 @@ using GlFunctionPointer = void (*)();
 
 // A standalone OpenGL context, sharing its objects with every other context;
 // for OpenGL work on a thread or without a window.
+//
+// A context may be destroyed while another thread has it current: that thread
+// stops counting it as current (its next activation, or the library's next need
+// of a context there, makes another one current), and the driver's handle is
+// deleted once the thread has let go of it.
 class Context : GlResource, NonCopyable
 {
 public:

@@ -7,6 +7,10 @@ namespace hx
 // context machinery (a hidden shared context and the thread's internal context)
 // and the last one tears it down, so constructing one guarantees that the
 // constructing thread has a current context.
+//
+// Every thread that uses OpenGL gets an internal context of its own, freed when
+// the thread ends. Only that thread can free it, so one that is still alive when
+// the last resource dies is freed when its thread next needs a context, or ends.
 class GlResource
 {
 protected:

@@ -26,6 +26,11 @@ class WindowImpl;
 // A native window, made by the library or adopted from the application,
 // together with the OpenGL context that renders into it. At most one window of
 // the process is fullscreen at a time.
+//
+// The library makes the process system DPI-aware before it makes any window of
+// its own. A window keeps the awareness in force when it was made, so an
+// application that adopts windows made before that sets the awareness itself,
+// in its manifest or before its first window.
 class Window : GlResource, NonCopyable
 {
 public:

@@ -1,6 +1,7 @@
 #include "window/win32/WglContext.hpp"
 
 #include "window/WindowImpl.hpp"
+#include "window/win32/DpiAwareness.hpp"
 #include "window/win32/WglExtensions.hpp"
 #include "window/win32/Win32Error.hpp"
 
@@ -16,10 +17,12 @@
 #include <GL/wglext.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdint>
 #include <iterator>
 #include <ostream>
+#include <vector>
 
 namespace
 {
@@ -40,6 +43,28 @@ void writeCannotCreate(const char* prefix)
 unsigned int desktopDepth()
 {
     return hx::VideoMode::getDesktopMode().bitsPerPixel;
+}
+
+// WGL refuses to delete a context that another thread has current. Such a
+// handle waits here until that thread makes another one current or ends.
+hx::Mutex deferredMutex;
+std::vector<HGLRC> deferred;
+std::atomic<bool> anyDeferred(false);
+
+// NOTE: a fiber-local slot, because its callback runs on the ending thread for
+// std::thread and plain Win32 threads alike. A C++ thread_local destructor runs
+// there too under MinGW, but after the runtime has freed the thread's other
+// thread_local values.
+void NTAPI onThreadEnd(void* record)
+{
+    if (record)
+        hx::priv::GlContext::threadEnded(record);
+}
+
+DWORD threadEndSlot()
+{
+    static const DWORD index = FlsAlloc(&onThreadEnd);
+    return index;
 }
 
 } // namespace
@@ -93,7 +118,12 @@ WglContext::~WglContext()
     {
         if (wglGetCurrentContext() == context)
             wglMakeCurrent(nullptr, nullptr);
-        wglDeleteContext(context);
+        if (!wglDeleteContext(context) && isCurrentOnAnotherThread())
+        {
+            Lock lock(deferredMutex);
+            deferred.push_back(context);
+            anyDeferred.store(true);
+        }
     }
     if (deviceContext)
         ReleaseDC(window, deviceContext);
@@ -131,7 +161,36 @@ bool WglContext::makeCurrent()
 {
     if (!deviceContext || !context)
         return false;
-    return wglMakeCurrent(deviceContext, context) != FALSE;
+    if (wglMakeCurrent(deviceContext, context) == FALSE)
+        return false;
+    // This thread may just have let go of a handle that waited for it.
+    if (anyDeferred.load())
+        deleteDeferred();
+    return true;
+}
+
+void WglContext::watchThreadEnd(void* record)
+{
+    if (threadEndSlot() != FLS_OUT_OF_INDEXES)
+        FlsSetValue(threadEndSlot(), record);
+}
+
+void WglContext::releaseThread()
+{
+    if (wglGetCurrentContext())
+        wglMakeCurrent(nullptr, nullptr);
+    if (anyDeferred.load())
+        deleteDeferred();
+}
+
+void WglContext::deleteDeferred()
+{
+    Lock lock(deferredMutex);
+    // Those still current on some thread stay for a later turn.
+    deferred.erase(std::remove_if(deferred.begin(), deferred.end(),
+                                  [](HGLRC handle) { return wglDeleteContext(handle) != FALSE; }),
+                   deferred.end());
+    anyDeferred.store(!deferred.empty());
 }
 
 GlFunctionPointer WglContext::getFunction(const char* name)
@@ -232,8 +291,16 @@ int WglContext::selectBestPixelFormat(DeviceContext dc, unsigned int bitsPerPixe
 
 void WglContext::createHiddenWindow(unsigned int width, unsigned int height)
 {
-    window = CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_DISABLED, 0, 0, static_cast<int>(width),
-                             static_cast<int>(height), nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    // The first context comes before any window of the library's: the process
+    // must be DPI-aware before it makes one.
+    setProcessDpiAware();
+
+    // Message-only: WGL accepts it, and unlike a hidden top-level window it gets
+    // no broadcasts, which would otherwise wait for every thread that holds a
+    // context but never pumps.
+    window =
+        CreateWindowExA(0, "STATIC", "", WS_POPUP | WS_DISABLED, 0, 0, static_cast<int>(width),
+                        static_cast<int>(height), HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
     if (!window)
         return;
     ShowWindow(window, SW_HIDE);

@@ -44,6 +44,18 @@ public:
     static int selectBestPixelFormat(DeviceContext dc, unsigned int bitsPerPixel,
                                      const ContextSettings& settings);
 
+    // Has GlContext::threadEnded(record) called on this thread when it ends,
+    // for std::thread and plain Win32 threads alike.
+    static void watchThreadEnd(void* record);
+
+    // Lets go of the calling thread's current WGL context, and deletes the
+    // handles that waited for it; for a thread that ends.
+    static void releaseThread();
+
+    // Deletes the handles of destroyed contexts that another thread still had
+    // current, once none has.
+    static void deleteDeferred();
+
     // The WGL rendering context; null if creation failed.
     RenderingContext getHandle() const { return context; }
 
