@@ -1,7 +1,5 @@
 #include "window/win32/ModalLoop.hpp"
 
-#include <cstdlib>
-
 namespace hx::priv
 {
 
@@ -130,7 +128,7 @@ void releaseIfUnused()
 
 } // namespace
 
-ModalLoop::ModalLoop() : inLoop(false), inMenu(false), pressPending(false), pressPoint()
+ModalLoop::ModalLoop() : inLoop(false), inMenu(false)
 {
     ++state.users;
 }
@@ -159,59 +157,6 @@ void ModalLoop::dispatch(Pump pump)
     releaseIfUnused();
 }
 
-bool ModalLoop::intercept(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    // NOTE: the default handling of a caption press waits, outside any modal
-    // loop and without a timer, for the pointer to move. It is held back until
-    // the pointer does, with the capture taken meanwhile so that the motion and
-    // the release arrive here.
-    switch (message)
-    {
-    case WM_NCLBUTTONDOWN:
-        if (wParam != HTCAPTION)
-            return false;
-        pressPending = true;
-        pressPoint.x = static_cast<short>(LOWORD(lParam));
-        pressPoint.y = static_cast<short>(HIWORD(lParam));
-        SetCapture(handle);
-        return true;
-
-    case WM_MOUSEMOVE:
-    {
-        if (!pressPending)
-            return false;
-        POINT position = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        ClientToScreen(handle, &position);
-        // The system's own drag rectangle, centred on the press.
-        const bool moved = std::abs(position.x - pressPoint.x) > GetSystemMetrics(SM_CXDRAG) / 2 ||
-                           std::abs(position.y - pressPoint.y) > GetSystemMetrics(SM_CYDRAG) / 2;
-        if (moved)
-        {
-            pressPending = false;
-            ReleaseCapture();
-            DefWindowProcW(handle, WM_NCLBUTTONDOWN, HTCAPTION, MAKELPARAM(pressPoint.x, pressPoint.y));
-        }
-        return true;
-    }
-
-    case WM_LBUTTONUP:
-        if (!pressPending)
-            return false;
-        // A click on the caption: nothing for the default handling to do.
-        pressPending = false;
-        ReleaseCapture();
-        return true;
-
-    case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != handle)
-            pressPending = false;
-        return false;
-
-    default:
-        return false;
-    }
-}
-
 void ModalLoop::entered(HWND handle, bool menu)
 {
     inLoop = true;
@@ -235,9 +180,8 @@ void ModalLoop::timerFired(WPARAM id)
 
 void ModalLoop::windowDestroyed()
 {
-    // The timer and the capture go with the window.
+    // The timer goes with the window.
     inLoop = false;
-    pressPending = false;
 }
 
 void ModalLoop::messageHandled(UINT message, bool eventsQueued)

@@ -32,10 +32,6 @@ public:
     // suspended there; returns once the pump is done or the loop yields.
     static void dispatch(Pump pump);
 
-    // Before the window's own handling. True when the message was taken here
-    // and goes no further (a caption press waiting for the pointer to move).
-    bool intercept(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
-
     // From the window's translation of the modal loop's messages.
     void entered(HWND handle, bool menu);
     void exited(HWND handle);
@@ -56,8 +52,6 @@ private:
 
     bool inLoop;
     bool inMenu;
-    bool pressPending;
-    POINT pressPoint;
 };
 
 } // namespace hx::priv

@@ -899,8 +899,6 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
         forgetLookup(windowHandle);
     if (window)
     {
-        if (window->modalLoop && window->modalLoop->intercept(windowHandle, message, wParam, lParam))
-            return 0;
         window->processEvent(message, wParam, lParam);
         if (window->previousProcedure)
             return CallWindowProcW(reinterpret_cast<WNDPROC>(window->previousProcedure), windowHandle,
