@@ -86,8 +86,7 @@ TEST(Stress, ThousandCaptionDragsLeaveNothingBehind)
                 hxtest::pointerTo(from);
                 std::this_thread::sleep_for(10ms);
                 hxtest::leftButton(true);
-                // NOTE: input much faster than this (a few ms a step) has
-                // Wine's move loop put the window at the screen's corner.
+                // Long enough for the application to draw inside each drag.
                 std::this_thread::sleep_for(15ms);
                 hxtest::pointerTo({from.x + 20, from.y + 10});
                 std::this_thread::sleep_for(10ms);
