@@ -59,9 +59,7 @@ void WINAPI fiberMain(LPVOID)
     {
         state.pumping = true;
         state.pump();
-
         state.pumping = false;
-
         SwitchToFiber(state.caller);
     }
 }
@@ -173,7 +171,6 @@ void ModalLoop::exited(HWND handle)
 
 void ModalLoop::timerFired(WPARAM id)
 {
-
     if (id == timerId && inLoop && onFiber())
         yield();
 }

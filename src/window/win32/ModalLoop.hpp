@@ -9,14 +9,16 @@ namespace hx::priv
 // library's windows in a modal loop (moving or sizing it, its system menu).
 // Such a loop runs inside DispatchMessageW until the user lets go, so the
 // thread's messages are dispatched on a fiber: a timer started when the loop is
-// entered, and every event queued during it, switch back to the application,
-// and the next poll resumes the loop where it stopped.
+// entered, the loop's own step messages once the application has waited about
+// as long, and every event queued during the loop switch back to the
+// application, and the next poll resumes the loop where it stopped.
 //
 // One object per window the library creates. The fiber belongs to the thread,
 // shared by its windows, because a pump takes every message of the thread: a
 // modal loop runs on whichever window's poll pumped, and a poll of any window
 // must resume it rather than pump beneath it. The fiber goes with the thread's
-// last window; a thread that was no fiber before is converted back then.
+// last window; a thread that was no fiber before is converted back then (until
+// then it is one, and ConvertThreadToFiber fails there).
 class ModalLoop
 {
 public:

@@ -910,8 +910,7 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
         return 0;
 
     // Alt alone would hand the keyboard to the system menu; Alt+Space is the
-    // request for it. The low four bits of the command are the
-    // system's own.
+    // request for it. The low four bits of the command are the system's own.
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && lParam != VK_SPACE)
         return 0;
 
