@@ -196,6 +196,12 @@ void Window::setKeyRepeatEnabled(bool enabled)
         impl->setKeyRepeatEnabled(enabled);
 }
 
+void Window::setLiveResize(bool enabled)
+{
+    if (impl)
+        impl->setLiveResize(enabled);
+}
+
 void Window::setFramerateLimit(unsigned int limit)
 {
     frameTimeLimit = limit > 0 ? seconds(1.0f / static_cast<float>(limit)) : Time::Zero;

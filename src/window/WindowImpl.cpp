@@ -67,9 +67,16 @@ bool WindowImpl::popEvent(Event& event, bool block)
     return true;
 }
 
+void WindowImpl::setLiveResize(bool) {}
+
 void WindowImpl::pushEvent(const Event& event)
 {
     events.push(event);
+}
+
+bool WindowImpl::hasPendingEvents() const
+{
+    return !events.empty();
 }
 
 void WindowImpl::processJoystickEvents()

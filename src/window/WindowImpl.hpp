@@ -54,10 +54,16 @@ public:
     virtual void requestFocus() = 0;
     virtual bool hasFocus() const = 0;
 
+    // A Resized event for every size step of a border drag instead of one at
+    // its end; platforms whose drags block the caller ignore it.
+    virtual void setLiveResize(bool enabled);
+
 protected:
     WindowImpl();
 
     void pushEvent(const Event& event);
+
+    bool hasPendingEvents() const;
 
     // Reads the platform's pending messages and pushes the events they produce.
     virtual void processEvents() = 0;

@@ -85,6 +85,13 @@ public:
     void setMouseCursorVisible(bool visible);
     void setKeyRepeatEnabled(bool enabled);
 
+    // Off by default: a border drag gives one Resized event, when it ends. On,
+    // it gives one for every size step, each with getSize() already updated, so
+    // that the application can redraw at the new size while the user drags.
+    // pollEvent returns during a drag either way (for windows the library
+    // creates; an adopted window is pumped by the application's own loop).
+    void setLiveResize(bool enabled);
+
     // display() then waits so that frames are at least 1 / limit s apart; 0
     // removes the limit.
     void setFramerateLimit(unsigned int limit);

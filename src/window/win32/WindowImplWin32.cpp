@@ -151,7 +151,7 @@ int highWordY(LPARAM lParam)
 WindowImplWin32::WindowImplWin32(WindowHandle adoptedHandle)
     : handle(adoptedHandle), previousProcedure(0), cursor(NULL), icon(NULL), keyRepeatEnabled(true),
       lastSize(0, 0), resizing(false), highSurrogate(0), mouseInside(false), clientArea(), capturing(false),
-      ownsHandle(false)
+      ownsHandle(false), liveResize(false)
 {
     setProcessDpiAware();
 
@@ -170,7 +170,7 @@ WindowImplWin32::WindowImplWin32(VideoMode mode, const String& title, unsigned i
                                  const ContextSettings& /* settings: for the context, not the window */)
     : handle(NULL), previousProcedure(0), cursor(NULL), icon(NULL), keyRepeatEnabled(true),
       lastSize(mode.width, mode.height), resizing(false), highSurrogate(0), mouseInside(false), clientArea(),
-      capturing(false), ownsHandle(true)
+      capturing(false), ownsHandle(true), liveResize(false), modalLoop(new ModalLoop)
 {
     setProcessDpiAware();
 
@@ -252,7 +252,7 @@ WindowImplWin32::~WindowImplWin32()
 
     // WM_DESTROY, and with it cleanup(), arrives while this object is still whole.
     if (handle)
-        DestroyWindow(handle);
+        modalLoop->destroyWindow(handle);
     attachmentsChanged();
 
     --windowCount;
@@ -368,11 +368,23 @@ bool WindowImplWin32::hasFocus() const
     return handle != NULL && GetForegroundWindow() == handle;
 }
 
+void WindowImplWin32::setLiveResize(bool enabled)
+{
+    liveResize = enabled;
+}
+
 void WindowImplWin32::processEvents()
 {
     if (!ownsHandle)
         return;
 
+    // On the dispatch fiber, from which a modal loop entered by one of the
+    // messages hands control back.
+    ModalLoop::dispatch(&WindowImplWin32::pumpMessages);
+}
+
+void WindowImplWin32::pumpMessages()
+{
     MSG message;
     while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE))
     {
@@ -485,6 +497,8 @@ void WindowImplWin32::processEvent(UINT message, WPARAM wParam, LPARAM lParam)
     {
     case WM_DESTROY:
         cleanup();
+        if (modalLoop)
+            modalLoop->windowDestroyed();
         break;
 
     case WM_SETCURSOR:
@@ -507,18 +521,38 @@ void WindowImplWin32::processEvent(UINT message, WPARAM wParam, LPARAM lParam)
         break;
 
     case WM_SIZE:
-        // A drag reports once, at its end; a minimised window keeps its size.
-        if (wParam != SIZE_MINIMIZED && !resizing)
+        // A drag reports once, at its end, unless asked for every step; a
+        // minimised window keeps its size.
+        if (wParam != SIZE_MINIMIZED && (!resizing || liveResize))
             pushResizedIfChanged();
         break;
 
     case WM_ENTERSIZEMOVE:
         resizing = true;
+        if (modalLoop)
+            modalLoop->entered(handle, false);
         break;
 
     case WM_EXITSIZEMOVE:
         resizing = false;
+        if (modalLoop)
+            modalLoop->exited(handle);
         pushResizedIfChanged();
+        break;
+
+    case WM_ENTERMENULOOP:
+        if (modalLoop)
+            modalLoop->entered(handle, true);
+        break;
+
+    case WM_EXITMENULOOP:
+        if (modalLoop)
+            modalLoop->exited(handle);
+        break;
+
+    case WM_TIMER:
+        if (modalLoop)
+            modalLoop->timerFired(wParam);
         break;
 
     case WM_GETMINMAXINFO:
@@ -835,12 +869,18 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
     if (message == WM_CLOSE)
         return 0;
 
-    // Alt alone would enter the system menu's modal loop and stall the application.
-    // The low four bits of the command are the system's own.
-    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU)
+    // Alt alone would hand the keyboard to the system menu; Alt+Space is the
+    // request for it. The low four bits of the command are the system's own.
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && lParam != VK_SPACE)
         return 0;
 
-    return DefWindowProcW(windowHandle, message, wParam, lParam);
+    const LRESULT result = DefWindowProcW(windowHandle, message, wParam, lParam);
+
+    // Asked again: the default handling may have run a modal loop in which
+    // anything, the window's destruction included, could happen.
+    if (window && window->modalLoop && attachedWindow(windowHandle) == window)
+        window->modalLoop->messageHandled(message, window->hasPendingEvents());
+    return result;
 }
 
 } // namespace hx::priv

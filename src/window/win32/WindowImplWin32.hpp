@@ -1,6 +1,7 @@
 #pragma once
 
 #include "window/WindowImpl.hpp"
+#include "window/win32/ModalLoop.hpp"
 
 #include <halvex/system/Vector2.hpp>
 #include <halvex/window/Keyboard.hpp>
@@ -9,6 +10,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
 
 namespace hx
 {
@@ -21,6 +23,9 @@ namespace priv
 
 // A native window, created with the library's own class or adopted from the
 // application by subclassing; its messages become events in the base's queue.
+// A created window's polls return during the system's move, size and menu
+// loops; an adopted window is pumped by the application's own loop, which
+// such a loop holds as before.
 class WindowImplWin32 : public WindowImpl
 {
 public:
@@ -45,14 +50,17 @@ public:
     void setKeyRepeatEnabled(bool enabled) override;
     void requestFocus() override;
     bool hasFocus() const override;
+    void setLiveResize(bool enabled) override;
 
 protected:
     // Pumps every pending message of the calling thread; nothing for an adopted
-    // window, whose messages the application pumps.
+    // window, whose messages the application pumps. Returns while a modal loop
+    // of the system still runs; the next call resumes it.
     void processEvents() override;
 
 private:
     static void registerWindowClass();
+    static void pumpMessages();
     void switchToFullscreen(const VideoMode& mode);
     void cleanup();
     void setTracking(bool track);
@@ -82,6 +90,10 @@ private:
     // Adoption cannot be read from previousProcedure alone, which stays 0 when
     // subclassing fails.
     bool ownsHandle;
+    // Resized for every step of a border drag, not only at its end.
+    bool liveResize;
+    // Created windows only.
+    std::unique_ptr<ModalLoop> modalLoop;
 };
 
 } // namespace priv

@@ -1,0 +1,184 @@
+// Drags of a render window's caption, made with real input, a thousand times
+// over while the application keeps drawing: resources come back to where they
+// started, also for windows closed while their drag is suspended.
+#include "StressSupport.hpp"
+#include "window/SyntheticInput.hpp"
+
+#include <halvex/graphics/Color.hpp>
+#include <halvex/graphics/RenderWindow.hpp>
+#include <halvex/window/Context.hpp>
+#include <halvex/window/Event.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace
+{
+
+using namespace std::chrono_literals;
+using hxtest::ProcessLevels;
+
+std::atomic<int> loopsEntered{0};
+std::atomic<int> loopsLeft{0};
+
+LRESULT CALLBACK countLoops(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && message->message == WM_ENTERSIZEMOVE)
+        ++loopsEntered;
+    if (code == HC_ACTION && message->message == WM_EXITSIZEMOVE)
+        ++loopsLeft;
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+// One application frame: the events, then a clear and a swap.
+void frame(hx::RenderWindow& window, int& frames)
+{
+    hx::Event event;
+    while (window.pollEvent(event))
+    {
+    }
+    window.clear(hx::Color(static_cast<std::uint8_t>(frames % 256), 64, 128));
+    window.display();
+    ++frames;
+}
+
+void expectLevelsBack(const char* what, const ProcessLevels& before, const ProcessLevels& after)
+{
+    hxtest::printLevels(what, before, after);
+    EXPECT_LE(after.handles, before.handles + 16) << what;
+    EXPECT_LE(after.privateBytes, before.privateBytes + 8ull * 1024 * 1024) << what;
+    EXPECT_LE(after.gdiObjects, before.gdiObjects + 16) << what;
+    EXPECT_LE(after.userObjects, before.userObjects + 16) << what;
+    EXPECT_EQ(after.threadWindows, before.threadWindows) << what;
+}
+
+TEST(Stress, ThousandCaptionDragsLeaveNothingBehind)
+{
+    hxtest::Watchdog watchdog("caption drags", 110s);
+    // Held throughout, so that each window costs only its own context.
+    hx::Context keeper;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, countLoops, NULL, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+
+    hx::RenderWindow window(hx::VideoMode(320, 120), "drags");
+    window.setPosition({300, 300});
+    int frames = 0;
+    frame(window, frames);
+    const POINT caption = hxtest::captionPoint(window.getSystemHandle());
+    ASSERT_EQ(hxtest::hitTest(window.getSystemHandle(), caption), HTCAPTION);
+    ASSERT_EQ(hxtest::hitTest(window.getSystemHandle(), {caption.x - 30, caption.y}), HTCAPTION);
+
+    // Short drags there and back, so the window stays under the pointer.
+    const auto drags = [&](int count) {
+        const int first = loopsLeft;
+        std::atomic<bool> done{false};
+        std::thread input([&] {
+            for (int i = 0; i < count; ++i)
+            {
+                // Two presses in one place would be a double click, which
+                // maximises the window.
+                const POINT from = {caption.x - (i % 2) * 30, caption.y};
+                hxtest::pointerTo(from);
+                std::this_thread::sleep_for(10ms);
+                hxtest::leftButton(true);
+                // Long enough for the application to draw inside each drag.
+                std::this_thread::sleep_for(15ms);
+                hxtest::pointerTo({from.x + 20, from.y + 10});
+                std::this_thread::sleep_for(10ms);
+                hxtest::pointerTo(from);
+                std::this_thread::sleep_for(10ms);
+                hxtest::leftButton(false);
+                // The application answers each drag before the next begins.
+                for (int wait = 0; wait < 200 && loopsLeft - first <= i; ++wait)
+                    std::this_thread::sleep_for(1ms);
+            }
+            done = true;
+        });
+        const int framesBefore = frames;
+        while (!done)
+            frame(window, frames);
+        input.join();
+        for (int i = 0; i < 5; ++i)
+            frame(window, frames);
+        return frames - framesBefore;
+    };
+
+    drags(20);
+    const ProcessLevels before = ProcessLevels::read();
+    const int enteredBefore = loopsEntered;
+    const auto start = std::chrono::steady_clock::now();
+    const int framesDuringDrags = drags(1000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const ProcessLevels after = ProcessLevels::read();
+    std::printf("[run] %d drags in %.1f s, %d frames presented\n", loopsEntered - enteredBefore, seconds,
+                framesDuringDrags);
+    EXPECT_EQ(loopsEntered - enteredBefore, 1000);
+    EXPECT_EQ(loopsEntered, loopsLeft);
+    // Each drag lasts about 45 ms: a loop held by it would draw once.
+    EXPECT_GE(framesDuringDrags, 3000);
+    expectLevelsBack("1000 caption drags", before, after);
+    // There and back each time: the window ends where it began.
+    EXPECT_EQ(window.getPosition().x, 300);
+    EXPECT_EQ(window.getSize().x, 320u);
+
+    UnhookWindowsHookEx(hook);
+}
+
+TEST(Stress, WindowsClosedInsideTheirSuspendedDragLeaveNothingBehind)
+{
+    hxtest::Watchdog watchdog("closed drags", 110s);
+    hx::Context keeper;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, countLoops, NULL, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+
+    const auto round = [](int count) {
+        int closedInside = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            hx::RenderWindow window(hx::VideoMode(120, 90), "closed in a drag");
+            window.setPosition({300, 300});
+            int frames = 0;
+            frame(window, frames);
+            const HWND handle = window.getSystemHandle();
+            const POINT from = hxtest::captionPoint(handle);
+            const int entered = loopsEntered;
+            const int left = loopsLeft;
+            hxtest::Drag input(from, {from.x + 60, from.y + 30}, 20ms, 300ms, 10);
+            const auto start = std::chrono::steady_clock::now();
+            while (std::chrono::steady_clock::now() - start < 2s && !input.done)
+            {
+                frame(window, frames);
+                // Inside the loop, which is suspended while this thread draws.
+                if (loopsEntered > entered && loopsLeft == left && frames > 5)
+                {
+                    window.close();
+                    ++closedInside;
+                    break;
+                }
+            }
+            EXPECT_FALSE(IsWindow(handle)) << i;
+            input.join();
+            hxtest::pumpMessages();
+        }
+        return closedInside;
+    };
+
+    round(3);
+    const ProcessLevels before = ProcessLevels::read();
+    const int closedInside = round(20);
+    const ProcessLevels after = ProcessLevels::read();
+    std::printf("[run] %d of 20 windows closed inside their drag\n", closedInside);
+    EXPECT_EQ(closedInside, 20);
+    expectLevelsBack("20 windows closed in a drag", before, after);
+    // Every loop entered was left, none was abandoned on the fiber.
+    EXPECT_EQ(loopsEntered, loopsLeft);
+    EXPECT_FALSE(IsThreadAFiber());
+    UnhookWindowsHookEx(hook);
+}
+
+} // namespace
