@@ -164,39 +164,65 @@ TEST(WindowImplQueue, BlockingPopOfACreatedWindowPumpsUntilAMessageArrives)
     EXPECT_GE(clock.getElapsedTime(), hx::milliseconds(50));
 }
 
-TEST(WindowImplQueue, OnePollTakesOnlyPartOfAFloodAndKeepsItsOrder)
+// A created window that times each of its pumps.
+class TimedPumpWindow : public hx::priv::WindowImplWin32
 {
-    CreatedWindow window;
-    window->pumping = true;
-    takeEvents(*window);
-    // Far more than one pump may take: about 0.1 ms each to dispatch here.
-    const unsigned int count = 4000;
-    for (unsigned int i = 0; i < count; ++i)
-        ASSERT_TRUE(PostMessageW(window.hwnd(), WM_CHAR, 0x100 + i, 1));
+public:
+    TimedPumpWindow()
+        : WindowImplWin32(hx::VideoMode(64, 48), "timed", hx::Style::None, hx::ContextSettings())
+    {
+    }
 
+    int pumps = 0;
+    hx::Time longestPump;
+
+protected:
+    void processEvents() override
+    {
+        hx::Clock clock;
+        WindowImplWin32::processEvents();
+        longestPump = std::max(longestPump, clock.getElapsedTime());
+        ++pumps;
+    }
+};
+
+TEST(WindowImplQueue, OnePumpTakesOnlyPartOfAFloodAndKeepsItsOrder)
+{
+    TimedPumpWindow window;
+    takeEvents(window);
+    // Far more than one pump may take: about 0.1 ms each to dispatch here,
+    // when the machine is busy.
+    const unsigned int count = 6000;
+    for (unsigned int i = 0; i < count; ++i)
+        ASSERT_TRUE(PostMessageW(window.getSystemHandle(), WM_CHAR, 0x100 + i, 1));
+
+    window.pumps = 0;
+    window.longestPump = hx::Time::Zero;
     hx::Clock clock;
     hx::Event event;
-    ASSERT_TRUE(window->popEvent(event, false));
-    const hx::Time first = clock.getElapsedTime();
     unsigned int taken = 0;
     unsigned int outOfOrder = 0;
     // Whatever the shared display sends meanwhile (focus, pointer) is skipped.
-    do
+    // The clock is read seldom: each reading costs about a dispatch here.
+    for (unsigned int round = 0; taken < count && (round % 256 || clock.getElapsedTime() < hx::seconds(30));
+         ++round)
     {
-        if (event.type != hx::Event::TextEntered)
+        if (!window.popEvent(event, false) || event.type != hx::Event::TextEntered)
             continue;
         if (event.text.codePoint != 0x100 + taken)
             ++outOfOrder;
         ++taken;
-    } while (taken < count && clock.getElapsedTime() < hx::seconds(30) && window->popEvent(event, false));
+    }
     const hx::Time all = clock.getElapsedTime();
-    std::printf("[run] flood of %u: first poll %lld us, all %lld us\n", count,
-                static_cast<long long>(first.asMicroseconds()), static_cast<long long>(all.asMicroseconds()));
+    std::printf("[run] flood of %u: %d pumps, longest %lld us, all %lld us\n", count, window.pumps,
+                static_cast<long long>(window.longestPump.asMicroseconds()),
+                static_cast<long long>(all.asMicroseconds()));
 
     EXPECT_EQ(taken, count);
     EXPECT_EQ(outOfOrder, 0u);
-    // Before the bound, the first poll dispatched the whole flood.
-    EXPECT_LT(first.asMicroseconds(), all.asMicroseconds() / 4);
+    // A pump stops after about 10 ms, plus what its last message took; before
+    // the bound, one pump took the whole flood (0.5 s and more here).
+    EXPECT_LT(window.longestPump, hx::milliseconds(150));
 }
 
 bool classRegistered()
@@ -549,6 +575,8 @@ LRESULT CALLBACK applicationSubclass(HWND handle, UINT message, WPARAM wParam, L
     return CallWindowProcW(applicationPrevious, handle, message, wParam, lParam);
 }
 
+const UINT probeFinished = 0x5AFE;
+
 LONG WINAPI reportFault(EXCEPTION_POINTERS* exception)
 {
     std::fprintf(stderr, "fault 0x%08lx at %p\n", exception->ExceptionRecord->ExceptionCode,
@@ -602,13 +630,14 @@ void releaseUnderTheApplicationsSubclass()
     }
     check(SendMessageW(native, WM_CLOSE, 0, 0) == 4321, "own procedure not reached at the end");
     DestroyWindow(native);
+    // Ending with a code of its own: a stack overflow ends a process here with 0.
     std::fflush(stderr);
-    ExitProcess(static_cast<UINT>(failures));
+    TerminateProcess(GetCurrentProcess(), failures ? static_cast<UINT>(failures) : probeFinished);
 }
 
 TEST(WindowImplWin32, ReleasedAdopterUnderAnotherSubclassIsNeverReachedAgain)
 {
-    EXPECT_EXIT(releaseUnderTheApplicationsSubclass(), testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(releaseUnderTheApplicationsSubclass(), testing::ExitedWithCode(probeFinished), "");
 }
 
 TEST(WindowImplWin32, AdoptionLeavesTheApplicationsUserData)
