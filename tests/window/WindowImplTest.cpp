@@ -7,6 +7,7 @@
 #include "NullWindowImpl.hpp"
 #include "stress/StressSupport.hpp"
 #include "window/WindowImpl.hpp"
+#include "window/win32/Win32Error.hpp"
 #include "window/win32/WindowImplWin32.hpp"
 
 #include <gtest/gtest.h>
@@ -481,6 +482,16 @@ TEST(WindowImplWin32, FailedCreationIsReportedAndLeavesAHarmlessWindow)
     EXPECT_FALSE(window->popEvent(event, false));
     window.reset();
     EXPECT_FALSE(classRegistered());
+}
+
+TEST(Win32Error, SystemTextEndsAMessageWithoutItsLineBreak)
+{
+    // A code the system has a text for, and one it has none for.
+    const std::string denied = hx::priv::getErrorString(ERROR_ACCESS_DENIED).toAnsiString();
+    EXPECT_FALSE(denied.empty());
+    EXPECT_EQ(denied.find_first_of("\r\n"), std::string::npos) << denied;
+    EXPECT_NE(denied.back(), ' ');
+    EXPECT_EQ(hx::priv::getErrorString(0x2FFFFFFF).toAnsiString(), "Unknown error.");
 }
 
 // The application's own window procedure of an adopted window.
