@@ -40,7 +40,7 @@ public:
     // Takes the oldest event. With an empty queue it polls each source once
     // and, when blocking, keeps polling every 10 ms until something arrives.
     // A window whose messages the application pumps cannot be waited for: the
-    // wait returns false after the one poll, and says so.
+    // wait returns false after the one poll, and says so the first time.
     bool popEvent(Event& event, bool block);
 
     virtual WindowHandle getSystemHandle() const = 0;

@@ -37,8 +37,9 @@ public:
 
     // Adopts a window of the application; it stays the application's, and so
     // do its user data and its message loop: its messages become events only
-    // as the application dispatches them. Release it on the thread that owns
-    // it, and before the application destroys it if it can.
+    // as the application dispatches them. Other subclasses of the window may
+    // come and go in any order. Destroy or close this object on the thread
+    // that owns the native window.
     explicit Window(WindowHandle handle, const ContextSettings& settings = ContextSettings());
 
     virtual ~Window();

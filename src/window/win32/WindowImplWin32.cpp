@@ -34,9 +34,10 @@ WindowImplWin32* fullscreenWindow = nullptr;
 
 // NOTE: GetWindowLongPtrW costs about a third of a bare SendMessageW under
 // Wine, so the window procedure of created windows remembers, per thread, the
-// object it last found for a window. Any object starting or ceasing to answer for a native window
-// bumps the generation, which retires every remembered pair; a dying native
-// window retires its own, since its handle value may come back.
+// object it last found for a window. Any object starting or ceasing to answer
+// for a native window bumps the generation, which retires every remembered
+// pair; a dying native window retires its own, since its handle value may come
+// back. Adopted windows carry their object in their subclass entry instead.
 std::atomic<unsigned int> attachmentGeneration{0};
 
 struct Lookup
@@ -926,6 +927,8 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
     return DefWindowProcW(windowHandle, message, wParam, lParam);
 }
 
+// An adopted window sees every message translated first, then handled by the
+// rest of its chain and its own procedure, whose result is returned.
 LRESULT CALLBACK WindowImplWin32::subclassOnEvent(HWND windowHandle, UINT message, WPARAM wParam,
                                                   LPARAM lParam, UINT_PTR id, DWORD_PTR object)
 {
@@ -937,8 +940,7 @@ LRESULT CALLBACK WindowImplWin32::subclassOnEvent(HWND windowHandle, UINT messag
             window->subclassedProcedure = 0;
     }
 
-    // An adopted window sees every message translated first, then handled by
-    // its own procedure, whose result is returned.
+    // The chain's entries must leave with the window.
     if (message == WM_NCDESTROY)
         RemoveWindowSubclass(windowHandle, &WindowImplWin32::subclassOnEvent, id);
     return DefSubclassProc(windowHandle, message, wParam, lParam);
