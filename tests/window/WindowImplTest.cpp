@@ -191,8 +191,8 @@ TEST(WindowImplQueue, OnePumpTakesOnlyPartOfAFloodAndKeepsItsOrder)
 {
     TimedPumpWindow window;
     takeEvents(window);
-    // Far more than one pump may take: about 0.1 ms each to dispatch here,
-    // when the machine is busy.
+    // Far more than one pump may take, by count and by time (about 0.1 ms each
+    // to dispatch here, when the machine is busy).
     const unsigned int count = 6000;
     for (unsigned int i = 0; i < count; ++i)
         ASSERT_TRUE(PostMessageW(window.getSystemHandle(), WM_CHAR, 0x100 + i, 1));
@@ -221,9 +221,9 @@ TEST(WindowImplQueue, OnePumpTakesOnlyPartOfAFloodAndKeepsItsOrder)
 
     EXPECT_EQ(taken, count);
     EXPECT_EQ(outOfOrder, 0u);
-    // A pump stops after about 10 ms, plus what its last message took; before
-    // the bound, one pump took the whole flood (0.5 s and more here).
-    EXPECT_LT(window.longestPump, hx::milliseconds(150));
+    // Before the bound, one pump took the whole flood: the drain then lasted
+    // hardly longer than that pump. A bounded pump takes a sixth of it at most.
+    EXPECT_LT(window.longestPump.asMicroseconds(), all.asMicroseconds() / 3);
 }
 
 bool classRegistered()

@@ -441,21 +441,25 @@ void WindowImplWin32::processEvents()
     if (!ownsHandle)
         return;
 
-    // NOTE: another thread can post faster than this one dispatches (each a
-    // server round trip under Wine, 0.1 to 0.2 ms on a busy machine), so a pump
-    // that waits for an empty queue may never end. One pump lasts about one
-    // period of a blocking wait; the rest waits in the system's queue, in order,
-    // for the next. The counter is read directly: hx::Clock pins the thread to
-    // a core, two more round trips per message.
+    // NOTE: another thread can post faster than this one dispatches, so a pump
+    // that waits for an empty queue may never end; the rest of a flood waits in
+    // the system's queue, in order, for the next pump. Every pump is followed by
+    // a poll of joysticks and sensors, which under Wine costs as much as 15 to 25
+    // dispatches (server round trips all), so a pump takes up to 1024 messages
+    // (that poll then costs a flood under 2% of its pace) or 0.1 s, whichever
+    // comes first. The counter is read directly: hx::Clock pins the thread to a
+    // core, two more round trips per reading.
+    const unsigned int maximumMessages = 1024;
     LARGE_INTEGER frequency;
     LARGE_INTEGER start;
     LARGE_INTEGER now;
     QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
-    const LONGLONG budget = frequency.QuadPart / 100;
+    const LONGLONG budget = frequency.QuadPart / 10;
 
     MSG message;
-    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE))
+    for (unsigned int taken = 0; taken < maximumMessages && PeekMessageW(&message, NULL, 0, 0, PM_REMOVE);
+         ++taken)
     {
         TranslateMessage(&message);
         DispatchMessageW(&message);

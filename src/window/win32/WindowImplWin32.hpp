@@ -49,8 +49,8 @@ public:
     bool hasFocus() const override;
 
 protected:
-    // Pumps the pending messages of the calling thread, for a few milliseconds
-    // at most, so that a flood from another thread cannot hold the caller; what
+    // Pumps the pending messages of the calling thread, up to 1024 of them or
+    // 0.1 s, so that a flood from another thread cannot hold the caller; what
     // is left is taken by the next call, in order. Nothing for an adopted window,
     // whose messages the application pumps.
     void processEvents() override;
