@@ -75,6 +75,13 @@ void Window::create(VideoMode mode, const String& title, unsigned int style, con
         style |= Style::TitleBar;
 
     impl.reset(priv::WindowImpl::create(mode, title, style, settings));
+    if (!impl->getSystemHandle())
+    {
+        // The native creation failed and has said why: a window that does not
+        // exist is closed, or a loop on isOpen() would never end.
+        close();
+        return;
+    }
     context.reset(priv::GlContext::create(settings, impl.get(), mode.bitsPerPixel));
 
     initialize();

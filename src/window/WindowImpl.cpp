@@ -4,9 +4,11 @@
 #include "window/SensorManager.hpp"
 #include "window/win32/WindowImplWin32.hpp"
 
+#include <halvex/system/Err.hpp>
 #include <halvex/system/Sleep.hpp>
 
 #include <cmath>
+#include <ostream>
 
 namespace hx::priv
 {
@@ -48,6 +50,21 @@ bool WindowImpl::popEvent(Event& event, bool block)
         processSensorEvents();
         processEvents();
 
+        // Nothing on this thread would dispatch the window's messages while it
+        // sleeps here, so the wait would never end.
+        if (block && events.empty() && !pumpsMessages())
+        {
+            static bool warned = false;
+            if (!warned)
+            {
+                err() << "Cannot wait for the events of an adopted window: the application dispatches its "
+                         "messages"
+                      << std::endl;
+                warned = true;
+            }
+            return false;
+        }
+
         // A timed poll rather than a platform wait, so that joysticks and
         // sensors, which post no messages, are seen too.
         while (block && events.empty())
@@ -68,6 +85,11 @@ bool WindowImpl::popEvent(Event& event, bool block)
 }
 
 void WindowImpl::setLiveResize(bool) {}
+
+bool WindowImpl::pumpsMessages() const
+{
+    return true;
+}
 
 void WindowImpl::pushEvent(const Event& event)
 {

@@ -39,6 +39,8 @@ public:
 
     // Takes the oldest event. With an empty queue it polls each source once
     // and, when blocking, keeps polling every 10 ms until something arrives.
+    // A window whose messages the application pumps cannot be waited for: the
+    // wait returns false after the one poll, and says so the first time.
     bool popEvent(Event& event, bool block);
 
     virtual WindowHandle getSystemHandle() const = 0;
@@ -67,6 +69,10 @@ protected:
 
     // Reads the platform's pending messages and pushes the events they produce.
     virtual void processEvents() = 0;
+
+    // False when processEvents reads nothing because the application pumps the
+    // window's messages itself (an adopted window).
+    virtual bool pumpsMessages() const;
 
 private:
     // Each window compares with its own copies of the last states, so every

@@ -5,7 +5,9 @@
 #include <halvex/window/ContextSettings.hpp>
 
 #include "NullWindowImpl.hpp"
+#include "stress/StressSupport.hpp"
 #include "window/WindowImpl.hpp"
+#include "window/win32/Win32Error.hpp"
 #include "window/win32/WindowImplWin32.hpp"
 
 #include <gtest/gtest.h>
@@ -13,8 +15,12 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <thread>
@@ -28,6 +34,7 @@ using hxtest::ErrCapture;
 using hxtest::keyFlags;
 using hxtest::takeEvents;
 using Strings = std::vector<std::string>;
+using namespace std::chrono_literals;
 
 // A platform window with no platform: it counts its polls and, from a chosen
 // poll on, answers one with an event.
@@ -158,6 +165,67 @@ TEST(WindowImplQueue, BlockingPopOfACreatedWindowPumpsUntilAMessageArrives)
     EXPECT_GE(clock.getElapsedTime(), hx::milliseconds(50));
 }
 
+// A created window that times each of its pumps.
+class TimedPumpWindow : public hx::priv::WindowImplWin32
+{
+public:
+    TimedPumpWindow()
+        : WindowImplWin32(hx::VideoMode(64, 48), "timed", hx::Style::None, hx::ContextSettings())
+    {
+    }
+
+    int pumps = 0;
+    hx::Time longestPump;
+
+protected:
+    void processEvents() override
+    {
+        hx::Clock clock;
+        WindowImplWin32::processEvents();
+        longestPump = std::max(longestPump, clock.getElapsedTime());
+        ++pumps;
+    }
+};
+
+TEST(WindowImplQueue, OnePumpTakesOnlyPartOfAFloodAndKeepsItsOrder)
+{
+    TimedPumpWindow window;
+    takeEvents(window);
+    // Far more than one pump may take, by count and by time (about 0.1 ms each
+    // to dispatch here, when the machine is busy).
+    const unsigned int count = 6000;
+    for (unsigned int i = 0; i < count; ++i)
+        ASSERT_TRUE(PostMessageW(window.getSystemHandle(), WM_CHAR, 0x100 + i, 1));
+
+    window.pumps = 0;
+    window.longestPump = hx::Time::Zero;
+    hx::Clock clock;
+    hx::Event event;
+    unsigned int taken = 0;
+    unsigned int outOfOrder = 0;
+    // Whatever the shared display sends meanwhile (focus, pointer) is skipped.
+    // The clock is read seldom: each reading costs about a dispatch here.
+    for (unsigned int round = 0; taken < count && (round % 256 || clock.getElapsedTime() < hx::seconds(30));
+         ++round)
+    {
+        if (!window.popEvent(event, false) || event.type != hx::Event::TextEntered)
+            continue;
+        if (event.text.codePoint != 0x100 + taken)
+            ++outOfOrder;
+        ++taken;
+    }
+    const hx::Time all = clock.getElapsedTime();
+    std::printf("[run] flood of %u: %d pumps, longest %lld us, all %lld us\n", count, window.pumps,
+                static_cast<long long>(window.longestPump.asMicroseconds()),
+                static_cast<long long>(all.asMicroseconds()));
+
+    EXPECT_EQ(taken, count);
+    EXPECT_EQ(outOfOrder, 0u);
+    // Before the bound, one pump took the whole flood: the drain then lasted
+    // hardly longer than that pump. A bounded pump takes a sixth of it at most.
+    EXPECT_LT(window.longestPump.asMicroseconds(), all.asMicroseconds() / 3);
+}
+
 bool classRegistered()
 {
     WNDCLASSW info;
@@ -187,6 +255,28 @@ TEST(WindowImplWin32, ClassLivesFromTheFirstToTheLastCreatedWindow)
     }
     EXPECT_FALSE(classRegistered());
     DestroyWindow(native);
+}
+
+TEST(WindowImplWin32, ThreadsCreatingAndDestroyingWindowsAtOnceAllGetThem)
+{
+    hxtest::Watchdog watchdog("window churn", 60s);
+    std::atomic<int> failed{0};
+    // Each thread's last window going must never take the class from the other.
+    const auto churn = [&failed] {
+        for (int i = 0; i < 200; ++i)
+        {
+            std::unique_ptr<hx::priv::WindowImpl> window(hx::priv::WindowImpl::create(
+                hx::VideoMode(40, 30), "churn", hx::Style::None, hx::ContextSettings()));
+            if (!window->getSystemHandle())
+                ++failed;
+        }
+    };
+    std::thread first(churn);
+    std::thread second(churn);
+    first.join();
+    second.join();
+    EXPECT_EQ(failed, 0) << "of 400 creations";
+    EXPECT_FALSE(classRegistered());
 }
 
 struct StyleCase
@@ -314,6 +404,36 @@ TEST(WindowImplWin32, IconIsHandedToTheWindowInTheSystemsByteOrder)
     EXPECT_EQ(SendMessageW(window.hwnd(), WM_GETICON, ICON_BIG, 0), 0);
 }
 
+HWND iconWatched = nullptr;
+int iconValidAtDestroy = -1;
+
+LRESULT CALLBACK checkIconAtDestroy(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call->message == WM_DESTROY && call->hwnd == iconWatched)
+    {
+        const auto icon = reinterpret_cast<HICON>(SendMessageW(call->hwnd, WM_GETICON, ICON_BIG, 0));
+        ICONINFO info = {};
+        iconValidAtDestroy = icon && GetIconInfo(icon, &info);
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+TEST(WindowImplWin32, WindowHoldsAValidIconUntilItIsDestroyed)
+{
+    CreatedWindow window;
+    const unsigned char rgba[] = {0xFF, 0x00, 0x00, 0xFF};
+    window->setIcon(1, 1, rgba);
+    iconWatched = window.hwnd();
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, checkIconAtDestroy, NULL, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    window.reset();
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(iconValidAtDestroy, 1);
+}
+
 TEST(WindowImplWin32, FullscreenTakesAListedModeAndRefusesOthers)
 {
     const hx::VideoMode desktop = hx::VideoMode::getDesktopMode();
@@ -374,6 +494,16 @@ TEST(WindowImplWin32, FailedCreationIsReportedAndLeavesAHarmlessWindow)
     EXPECT_FALSE(window->popEvent(event, false));
     window.reset();
     EXPECT_FALSE(classRegistered());
+}
+
+TEST(Win32Error, SystemTextEndsAMessageWithoutItsLineBreak)
+{
+    // A code the system has a text for, and one it has none for.
+    const std::string denied = hx::priv::getErrorString(ERROR_ACCESS_DENIED).toAnsiString();
+    EXPECT_FALSE(denied.empty());
+    EXPECT_EQ(denied.find_first_of("\r\n"), std::string::npos) << denied;
+    EXPECT_NE(denied.back(), ' ');
+    EXPECT_EQ(hx::priv::getErrorString(0x2FFFFFFF).toAnsiString(), "Unknown error.");
 }
 
 // The application's own window procedure of an adopted window.
@@ -458,6 +588,118 @@ TEST(WindowImplWin32, AdopterOutlivingItsNativeWindowIsDestroyedQuietly)
     ASSERT_NE(next, nullptr);
     EXPECT_EQ(GetWindowLongPtrW(next, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&ownProcedure));
     DestroyWindow(next);
+}
+
+// The application's own subclass, installed the raw way over an adopted window.
+WNDPROC applicationPrevious = nullptr;
+
+LRESULT CALLBACK applicationSubclass(HWND handle, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return CallWindowProcW(applicationPrevious, handle, message, wParam, lParam);
+}
+
+const UINT probeFinished = 0x5AFE;
+
+LONG WINAPI reportFault(EXCEPTION_POINTERS* exception)
+{
+    std::fprintf(stderr, "fault 0x%08lx at %p\n", exception->ExceptionRecord->ExceptionCode,
+                 exception->ExceptionRecord->ExceptionAddress);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), 99);
+    return EXCEPTION_EXECUTE_HANDLER;
+}
+
+// Runs in a child process: a use of the released adopter faults there instead
+// of taking the test program with it. The adopter lives on a page of its own
+// that is made unreadable once it is destroyed, so any later use faults at once
+// instead of reading whatever the heap left behind.
+void releaseUnderTheApplicationsSubclass()
+{
+    SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    SetUnhandledExceptionFilter(reportFault);
+    int failures = 0;
+    const auto check = [&failures](bool good, const char* what) {
+        if (!good)
+        {
+            std::fprintf(stderr, "%s\n", what);
+            ++failures;
+        }
+    };
+
+    const HWND native = createNative();
+    check(native != nullptr, "no native window");
+    void* page =
+        VirtualAlloc(nullptr, sizeof(hx::priv::WindowImplWin32), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+    auto* adopted = new (page) hx::priv::WindowImplWin32(native);
+    applicationPrevious = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(native, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&applicationSubclass)));
+    adopted->~WindowImplWin32();
+    DWORD previousProtection = 0;
+    VirtualProtect(page, sizeof(hx::priv::WindowImplWin32), PAGE_NOACCESS, &previousProtection);
+
+    check(GetWindowLongPtrW(native, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&applicationSubclass),
+          "releasing the adopter removed the application's subclass");
+    check(SendMessageW(native, WM_CLOSE, 0, 0) == 4321, "own procedure not reached through the subclass");
+
+    // Undone the usual way: last in, first out.
+    SetWindowLongPtrW(native, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(applicationPrevious));
+    check(SendMessageW(native, WM_CLOSE, 0, 0) == 4321, "own procedure not reached after the undo");
+
+    // Adopted again, the window reports each message once.
+    {
+        hx::priv::WindowImplWin32 again(native);
+        check(SendMessageW(native, WM_CLOSE, 0, 0) == 4321, "own procedure not reached when adopted again");
+        check(takeEvents(again) == Strings{"Closed"}, "not exactly one Closed event");
+    }
+    check(SendMessageW(native, WM_CLOSE, 0, 0) == 4321, "own procedure not reached at the end");
+    DestroyWindow(native);
+    // Ending with a code of its own: a stack overflow ends a process here with 0.
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), failures ? static_cast<UINT>(failures) : probeFinished);
+}
+
+TEST(WindowImplWin32, ReleasedAdopterUnderAnotherSubclassIsNeverReachedAgain)
+{
+    EXPECT_EXIT(releaseUnderTheApplicationsSubclass(), testing::ExitedWithCode(probeFinished), "");
+}
+
+TEST(WindowImplWin32, AdoptionLeavesTheApplicationsUserData)
+{
+    const HWND native = createNative();
+    ASSERT_NE(native, nullptr);
+    SetWindowLongPtrW(native, GWLP_USERDATA, 0x5EED);
+    {
+        hx::priv::WindowImplWin32 adopted(native);
+        EXPECT_EQ(GetWindowLongPtrW(native, GWLP_USERDATA), 0x5EED);
+        SendMessageW(native, WM_SETFOCUS, 0, 0);
+        EXPECT_EQ(takeEvents(adopted), Strings{"GainedFocus"});
+    }
+    EXPECT_EQ(GetWindowLongPtrW(native, GWLP_USERDATA), 0x5EED);
+    EXPECT_EQ(GetWindowLongPtrW(native, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&ownProcedure));
+    DestroyWindow(native);
+}
+
+TEST(WindowImplWin32, WaitingOnAnAdoptedWindowReturnsAtOnceAndSaysWhy)
+{
+    hxtest::Watchdog watchdog("wait on an adopted window", 20s);
+    const HWND native = createNative();
+    ASSERT_NE(native, nullptr);
+    hx::priv::WindowImplWin32 adopted(native);
+    hx::Event event;
+    {
+        // Nothing here pumps its messages, so a wait could never end.
+        ErrCapture errors;
+        hx::Clock clock;
+        EXPECT_FALSE(adopted.popEvent(event, true));
+        EXPECT_LT(clock.getElapsedTime(), hx::milliseconds(500));
+        EXPECT_EQ(errors.text(), "Cannot wait for the events of an adopted window: the application "
+                                 "dispatches its messages\n");
+    }
+    // What the application dispatched is still handed out by a wait.
+    SendMessageW(native, WM_SETFOCUS, 0, 0);
+    ASSERT_TRUE(adopted.popEvent(event, true));
+    EXPECT_EQ(event.type, hx::Event::GainedFocus);
+    DestroyWindow(native);
 }
 
 TEST(WindowImplWin32, EachMessageReachesTheObjectNowAttachedToItsWindow)

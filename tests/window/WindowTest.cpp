@@ -17,6 +17,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -344,6 +345,39 @@ TEST(WindowGL, StyleGetsATitleBarForItsButtons)
         EXPECT_EQ((style & WS_SYSMENU) != 0, c.systemMenu);
         EXPECT_EQ((style & WS_POPUP) != 0, c.popup);
     }
+}
+
+LRESULT CALLBACK refuseCreation(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND)
+        return 1;
+    return CallNextHookEx(NULL, code, wParam, lParam);
+}
+
+TEST(WindowGL, FailedCreationLeavesAClosedWindowAndTheFullscreenSlotFree)
+{
+    const VideoMode desktop = VideoMode::getDesktopMode();
+    ProbeWindow window;
+    ErrCapture capture;
+    HHOOK hook = SetWindowsHookExW(WH_CBT, refuseCreation, NULL, GetCurrentThreadId());
+    ASSERT_NE(hook, nullptr);
+    window.create(desktop, "refused", hx::Style::Fullscreen);
+    UnhookWindowsHookEx(hook);
+
+    // A loop on isOpen() ends; the failure is told once, with nothing after it.
+    EXPECT_FALSE(window.isOpen());
+    EXPECT_EQ(window.getSystemHandle(), nullptr);
+    EXPECT_EQ(window.creates, 0);
+    const std::vector<std::string> lines = capture.lines();
+    ASSERT_EQ(lines.size(), 1u) << capture.text();
+    EXPECT_EQ(lines[0].rfind("Failed to create the window: ", 0), 0u) << lines[0];
+    hx::Event event;
+    EXPECT_FALSE(window.pollEvent(event));
+
+    capture.take();
+    Window fullscreen(desktop, "fullscreen", hx::Style::Fullscreen);
+    EXPECT_TRUE(fullscreen.isOpen());
+    EXPECT_EQ(capture.text(), "");
 }
 
 TEST(WindowGL, OneFullscreenWindowAtATime)

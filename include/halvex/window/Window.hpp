@@ -40,13 +40,19 @@ public:
     Window(VideoMode mode, const String& title, unsigned int style = Style::Default,
            const ContextSettings& settings = ContextSettings());
 
-    // Adopts a window of the application; it stays the application's.
+    // Adopts a window of the application; it stays the application's, and so
+    // do its user data and its message loop: its messages become events only
+    // as the application dispatches them. Other subclasses of the window may
+    // come and go in any order. Destroy or close this object on the thread
+    // that owns the native window.
     explicit Window(WindowHandle handle, const ContextSettings& settings = ContextSettings());
 
     virtual ~Window();
 
     // Closes the window first if it is open. A fullscreen request while another
-    // window holds fullscreen gives a window of the mode's size instead.
+    // window holds fullscreen gives a window of the mode's size instead. When the
+    // system refuses to make the window, that is said on the error stream and
+    // the window stays closed.
     void create(VideoMode mode, const String& title, unsigned int style = Style::Default,
                 const ContextSettings& settings = ContextSettings());
 
@@ -65,6 +71,9 @@ public:
     bool pollEvent(Event& event);
 
     // Blocks until an event arrives; returns false at once on a closed window.
+    // An adopted window is never waited for: nothing would dispatch its
+    // messages meanwhile. It hands out what is queued, and otherwise returns
+    // false at once, with a line on the error stream the first time.
     bool waitEvent(Event& event);
 
     Vector2<int> getPosition() const;
@@ -82,6 +91,8 @@ public:
 
     void setVisible(bool visible);
     void setVerticalSyncEnabled(bool enabled);
+    // Over an adopted window whose class has a cursor, hiding has no effect:
+    // the window's own procedure sets the class's cursor after ours.
     void setMouseCursorVisible(bool visible);
     void setKeyRepeatEnabled(bool enabled);
 

@@ -3,9 +3,14 @@
 #include "window/win32/DpiAwareness.hpp"
 #include "window/win32/Win32Error.hpp"
 
+#include <halvex/system/Clock.hpp>
 #include <halvex/system/Err.hpp>
+#include <halvex/system/Lock.hpp>
+#include <halvex/system/Mutex.hpp>
 #include <halvex/system/String.hpp>
 #include <halvex/window/WindowStyle.hpp>
+
+#include <commctrl.h>
 
 #include <atomic>
 #include <cstddef>
@@ -20,17 +25,21 @@ namespace
 
 const wchar_t className[] = L"HALVEX_Window";
 
-// Live windows of the library's class; adopted windows do not count.
+// Live windows of the library's class; adopted windows do not count. Windows
+// may be made on several threads, and the class is the process's: the mutex
+// keeps the count and the class's registration in step.
 unsigned int windowCount = 0;
+Mutex windowCountMutex;
 
 // The window that switched the display mode and must restore it.
 WindowImplWin32* fullscreenWindow = nullptr;
 
 // NOTE: GetWindowLongPtrW costs about a third of a bare SendMessageW under
-// Wine, so the window procedure remembers, per thread, the object it last found
-// for a window. Any object starting or ceasing to answer for a native window
-// bumps the generation, which retires every remembered pair; a dying native
-// window retires its own, since its handle value may come back.
+// Wine, so the window procedure of created windows remembers, per thread, the
+// object it last found for a window. Any object starting or ceasing to answer
+// for a native window bumps the generation, which retires every remembered
+// pair; a dying native window retires its own, since its handle value may come
+// back. Adopted windows carry their object in their subclass entry instead.
 std::atomic<unsigned int> attachmentGeneration{0};
 
 struct Lookup
@@ -149,7 +158,7 @@ int highWordY(LPARAM lParam)
 } // namespace
 
 WindowImplWin32::WindowImplWin32(WindowHandle adoptedHandle)
-    : handle(adoptedHandle), previousProcedure(0), cursor(NULL), icon(NULL), keyRepeatEnabled(true),
+    : handle(adoptedHandle), subclassedProcedure(0), cursor(NULL), icon(NULL), keyRepeatEnabled(true),
       lastSize(0, 0), resizing(false), highSurrogate(0), mouseInside(false), clientArea(), capturing(false),
       ownsHandle(false), liveResize(false)
 {
@@ -157,25 +166,31 @@ WindowImplWin32::WindowImplWin32(WindowHandle adoptedHandle)
 
     if (handle)
     {
-        // The application's own user data, if any, is given up for the object pointer.
-        attachmentsChanged();
-        SetWindowLongPtrW(handle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        previousProcedure = SetWindowLongPtrW(handle, GWLP_WNDPROC,
-                                              reinterpret_cast<LONG_PTR>(&WindowImplWin32::globalOnEvent));
+        // Each adopter is its own entry in the chain, so releasing one never
+        // takes another's.
+        if (SetWindowSubclass(handle, &WindowImplWin32::subclassOnEvent, reinterpret_cast<UINT_PTR>(this),
+                              reinterpret_cast<DWORD_PTR>(this)))
+            subclassedProcedure = GetWindowLongPtrW(handle, GWLP_WNDPROC);
         refreshClientArea();
     }
 }
 
 WindowImplWin32::WindowImplWin32(VideoMode mode, const String& title, unsigned int style,
                                  const ContextSettings& /* settings: for the context, not the window */)
-    : handle(NULL), previousProcedure(0), cursor(NULL), icon(NULL), keyRepeatEnabled(true),
+    : handle(NULL), subclassedProcedure(0), cursor(NULL), icon(NULL), keyRepeatEnabled(true),
       lastSize(mode.width, mode.height), resizing(false), highSurrogate(0), mouseInside(false), clientArea(),
       capturing(false), ownsHandle(true), liveResize(false), modalLoop(new ModalLoop)
 {
     setProcessDpiAware();
 
-    if (windowCount == 0)
-        registerWindowClass();
+    {
+        // Counted before the window exists, so that no other thread's last
+        // window can unregister the class under this one's creation.
+        Lock lock(windowCountMutex);
+        if (windowCount == 0)
+            registerWindowClass();
+        ++windowCount;
+    }
 
     // Centred by the client size asked for, not the outer size.
     HDC screen = GetDC(NULL);
@@ -229,32 +244,46 @@ WindowImplWin32::WindowImplWin32(VideoMode mode, const String& title, unsigned i
         if (style & Style::Fullscreen)
             switchToFullscreen(mode);
     }
-
-    ++windowCount;
 }
 
 WindowImplWin32::~WindowImplWin32()
 {
-    if (icon)
-        DestroyIcon(icon);
-
     if (!ownsHandle)
     {
-        // The application may have destroyed its window already; then there is
-        // nothing left to restore.
-        if (previousProcedure && IsWindow(handle))
-            SetWindowLongPtrW(handle, GWLP_WNDPROC, previousProcedure);
-        // Only now: messages up to here still reach this object, and may have
-        // been looked up anew.
-        attachmentsChanged();
+        // The application may have destroyed its window already; its last
+        // message took the subclass with it.
+        if (subclassedProcedure && IsWindow(handle))
+        {
+            const auto id = reinterpret_cast<UINT_PTR>(this);
+            if (GetWindowLongPtrW(handle, GWLP_WNDPROC) == subclassedProcedure)
+            {
+                RemoveWindowSubclass(handle, &WindowImplWin32::subclassOnEvent, id);
+            }
+            else
+            {
+                // NOTE: someone has subclassed the window over the chain the raw
+                // way. Leaving the chain would put back the procedure below it
+                // (Wine does so without looking), dropping theirs, and their later
+                // undo would reinstall a dispatcher with no chain. Our entry stays
+                // instead, as a forwarder that knows no object, until the window
+                // is destroyed.
+                SetWindowSubclass(handle, &WindowImplWin32::subclassOnEvent, id, 0);
+            }
+        }
+        if (icon)
+            DestroyIcon(icon);
         return;
     }
 
-    // WM_DESTROY, and with it cleanup(), arrives while this object is still whole.
+    // WM_DESTROY, and with it cleanup(), arrives while this object is still
+    // whole; the icon goes after the window that shows it.
     if (handle)
         modalLoop->destroyWindow(handle);
     attachmentsChanged();
+    if (icon)
+        DestroyIcon(icon);
 
+    Lock lock(windowCountMutex);
     --windowCount;
     if (windowCount == 0)
         UnregisterClassW(className, GetModuleHandleW(NULL));
@@ -385,12 +414,27 @@ void WindowImplWin32::processEvents()
 
 void WindowImplWin32::pumpMessages()
 {
+    // NOTE: another thread can post faster than this one dispatches, so a pump
+    // that waits for an empty queue may never end; the rest of a flood waits in
+    // the system's queue, in order, for the next pump, and the caller gets the
+    // events taken so far. Under Wine a dispatch takes 90 to 170 us.
+    const unsigned int maximumMessages = 1024;
+    const Time budget = milliseconds(100);
+    Clock clock;
     MSG message;
-    while (PeekMessageW(&message, NULL, 0, 0, PM_REMOVE))
+    for (unsigned int taken = 0; taken < maximumMessages && PeekMessageW(&message, NULL, 0, 0, PM_REMOVE);
+         ++taken)
     {
         TranslateMessage(&message);
         DispatchMessageW(&message);
+        if (clock.getElapsedTime() >= budget)
+            break;
     }
+}
+
+bool WindowImplWin32::pumpsMessages() const
+{
+    return ownsHandle;
 }
 
 void WindowImplWin32::registerWindowClass()
@@ -858,12 +902,7 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
     if (message == WM_NCDESTROY)
         forgetLookup(windowHandle);
     if (window)
-    {
         window->processEvent(message, wParam, lParam);
-        if (window->previousProcedure)
-            return CallWindowProcW(reinterpret_cast<WNDPROC>(window->previousProcedure), windowHandle,
-                                   message, wParam, lParam);
-    }
 
     // Closing is the application's decision, announced by the Closed event.
     if (message == WM_CLOSE)
@@ -881,6 +920,25 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
     if (window && window->modalLoop && attachedWindow(windowHandle) == window)
         window->modalLoop->messageHandled(message, window->hasPendingEvents());
     return result;
+}
+
+// An adopted window sees every message translated first, then handled by the
+// rest of its chain and its own procedure, whose result is returned.
+LRESULT CALLBACK WindowImplWin32::subclassOnEvent(HWND windowHandle, UINT message, WPARAM wParam,
+                                                  LPARAM lParam, UINT_PTR id, DWORD_PTR object)
+{
+    // A null object is the forwarder a released adopter left behind.
+    if (auto* window = reinterpret_cast<WindowImplWin32*>(object))
+    {
+        window->processEvent(message, wParam, lParam);
+        if (message == WM_NCDESTROY)
+            window->subclassedProcedure = 0;
+    }
+
+    // The chain's entries must leave with the window.
+    if (message == WM_NCDESTROY)
+        RemoveWindowSubclass(windowHandle, &WindowImplWin32::subclassOnEvent, id);
+    return DefSubclassProc(windowHandle, message, wParam, lParam);
 }
 
 } // namespace hx::priv

@@ -29,7 +29,9 @@ namespace priv
 class WindowImplWin32 : public WindowImpl
 {
 public:
-    // Adopts a window of the application; it stays the application's.
+    // Adopts a window of the application; it stays the application's, and so
+    // does its user data. The window is subclassed through the system's
+    // subclass chain, which other subclassers may join and leave in any order.
     explicit WindowImplWin32(WindowHandle handle);
 
     // When CreateWindowExW fails the object is still usable: its handle is null,
@@ -53,10 +55,14 @@ public:
     void setLiveResize(bool enabled) override;
 
 protected:
-    // Pumps every pending message of the calling thread; nothing for an adopted
-    // window, whose messages the application pumps. Returns while a modal loop
-    // of the system still runs; the next call resumes it.
+    // Pumps the pending messages of the calling thread, up to 1024 of them or
+    // 0.1 s, so that a flood from another thread cannot hold the caller; what
+    // is left is taken by the next call, in order. Nothing for an adopted window,
+    // whose messages the application pumps. Returns while a modal loop of the
+    // system still runs; the next call resumes it.
     void processEvents() override;
+
+    bool pumpsMessages() const override;
 
 private:
     static void registerWindowClass();
@@ -70,10 +76,14 @@ private:
     void refreshClientArea();
     static Keyboard::Key virtualKeyCodeToHX(WPARAM key, LPARAM flags);
     static LRESULT CALLBACK globalOnEvent(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
+    static LRESULT CALLBACK subclassOnEvent(HWND handle, UINT message, WPARAM wParam, LPARAM lParam,
+                                            UINT_PTR id, DWORD_PTR object);
 
     HWND handle;
-    // Non-zero exactly for an adopted window.
-    LONG_PTR previousProcedure;
+    // For an adopted window while our subclass is in its chain: the window
+    // procedure as it was right after subclassing (the chain's dispatcher);
+    // 0 otherwise.
+    LONG_PTR subclassedProcedure;
     HCURSOR cursor;
     HICON icon;
     bool keyRepeatEnabled;
@@ -87,8 +97,8 @@ private:
     // This window took the pointer capture and has not lost it since.
     bool capturing;
     // True for a window created here: destroyed and counted by this object.
-    // Adoption cannot be read from previousProcedure alone, which stays 0 when
-    // subclassing fails.
+    // Adoption cannot be read from subclassedProcedure alone, which stays 0
+    // when subclassing fails.
     bool ownsHandle;
     // Resized for every step of a border drag, not only at its end.
     bool liveResize;
