@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace bench
@@ -33,6 +34,27 @@ inline double nowSeconds()
     LARGE_INTEGER counter;
     QueryPerformanceCounter(&counter);
     return static_cast<double>(counter.QuadPart) / frequency;
+}
+
+// Times both sides of one repetition: the library first in even repetitions,
+// the reference first in odd ones, so that neither always meets the cache the
+// other warmed. Each side returns its own time; the result is {library, reference}.
+template <typename Library, typename Reference>
+std::pair<double, double> alternate(int repetition, Library&& library, Reference&& reference)
+{
+    double first = 0;
+    double second = 0;
+    if (repetition % 2 == 0)
+    {
+        first = library();
+        second = reference();
+    }
+    else
+    {
+        second = reference();
+        first = library();
+    }
+    return {first, second};
 }
 
 } // namespace bench

@@ -53,18 +53,7 @@ int main()
             }
             return (bench::nowSeconds() - start) * 1e6;
         };
-        double library = 0;
-        double reference = 0;
-        if (r % 2 == 0)
-        {
-            library = reactivate();
-            reference = switchBare();
-        }
-        else
-        {
-            reference = switchBare();
-            library = reactivate();
-        }
+        const auto [library, reference] = bench::alternate(r, reactivate, switchBare);
 
         const double ratio = library / std::max(reference, 1.0);
         std::printf("repetition %d: re-activation %.0f us, wglMakeCurrent switches %.0f us, ratio %.4f\n", r,

@@ -66,18 +66,7 @@ int main()
             }
             return (bench::nowSeconds() - start) * 1e6;
         };
-        double library = 0;
-        double reference = 0;
-        if (r % 2 == 0)
-        {
-            library = switchLibrary();
-            reference = switchBare();
-        }
-        else
-        {
-            reference = switchBare();
-            library = switchLibrary();
-        }
+        const auto [library, reference] = bench::alternate(r, switchLibrary, switchBare);
 
         std::printf("repetition %d: library %.0f us, wglMakeCurrent %.0f us, ratio %.3f\n", r, library,
                     reference, library / reference);

@@ -214,18 +214,7 @@ int main()
                 prepare(bareRight, 300, 400);
                 return referenceFrames(bareLeft, bareRight);
             };
-            double library = 0;
-            double reference = 0;
-            if (r % 2 == 0)
-            {
-                library = runLibrary();
-                reference = runReference();
-            }
-            else
-            {
-                reference = runReference();
-                library = runLibrary();
-            }
+            const auto [library, reference] = bench::alternate(r, runLibrary, runReference);
             std::printf(
                 "repetition %d: library %.1f us/frame (%.0f fps), bare WGL/GL %.1f us/frame (%.0f fps), "
                 "ratio %.3f\n",

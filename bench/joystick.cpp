@@ -199,18 +199,9 @@ int main()
         {
             // Alternate which side runs first, so cache warmth favours neither.
             JoystickDriver::set(pair.driver);
-            double libraryTime;
-            double referenceTime;
-            if (r % 2 == 0)
-            {
-                libraryTime = timeOf(pair.library, pair.calls);
-                referenceTime = timeOf(pair.reference, pair.calls);
-            }
-            else
-            {
-                referenceTime = timeOf(pair.reference, pair.calls);
-                libraryTime = timeOf(pair.library, pair.calls);
-            }
+            const auto [libraryTime, referenceTime] = bench::alternate(
+                r, [&] { return timeOf(pair.library, pair.calls); },
+                [&] { return timeOf(pair.reference, pair.calls); });
             pair.libraryTimes.push_back(libraryTime);
             pair.referenceTimes.push_back(referenceTime);
             pair.ratios.push_back(libraryTime / referenceTime);

@@ -199,18 +199,7 @@ int main()
             const auto runReference = [&] {
                 return referenceFrames(dc, texture.getNativeHandle(), textureMatrix, scene, frames);
             };
-            double library = 0;
-            double reference = 0;
-            if (r % 2 == 0)
-            {
-                library = runLibrary();
-                reference = runReference();
-            }
-            else
-            {
-                reference = runReference();
-                library = runLibrary();
-            }
+            const auto [library, reference] = bench::alternate(r, runLibrary, runReference);
             std::printf("N %5d repetition %d: library %.1f us/frame (%.0f fps), reference %.1f us/frame "
                         "(%.0f fps), ratio %.3f\n",
                         count, r, library, 1e6 / library, reference, 1e6 / reference, library / reference);

@@ -220,18 +220,8 @@ std::vector<double> measure(std::vector<Pair>& pairs, int rounds, int runs)
         double referenceTotal = 0;
         for (Pair& pair : pairs)
         {
-            double libraryTime;
-            double referenceTime;
-            if (r % 2 == 0)
-            {
-                libraryTime = timeOf(pair.library, runs);
-                referenceTime = timeOf(pair.reference, runs);
-            }
-            else
-            {
-                referenceTime = timeOf(pair.reference, runs);
-                libraryTime = timeOf(pair.library, runs);
-            }
+            const auto [libraryTime, referenceTime] = bench::alternate(
+                r, [&] { return timeOf(pair.library, runs); }, [&] { return timeOf(pair.reference, runs); });
             pair.libraryTimes.push_back(libraryTime / runs);
             pair.referenceTimes.push_back(referenceTime / runs);
             libraryTotal += libraryTime;
