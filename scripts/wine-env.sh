@@ -31,6 +31,11 @@ hx_start_display() {
 }
 
 hx_start_wine() {
+  # Wine names Unix files in the locale's character set: without a UTF-8 locale
+  # (LANG unset, as under env -i) no file name outside ASCII can exist.
+  if [ "$(locale charmap 2>/dev/null)" != UTF-8 ]; then
+    export LC_ALL=C.UTF-8
+  fi
   # HX_WINEPREFIX gives a run its own prefix, and so its own server: the suite
   # runs the demo command that way beside its own, which it must not stop.
   export WINEPREFIX="${HX_WINEPREFIX:-$build_root/wineprefix}"

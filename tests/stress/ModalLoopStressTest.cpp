@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <thread>
 
 namespace
@@ -57,15 +58,29 @@ void expectLevelsBack(const char* what, const ProcessLevels& before, const Proce
     EXPECT_EQ(after.threadWindows, before.threadWindows) << what;
 }
 
+// Longer than the slowest run seen on a loaded machine many times over: the
+// stress program's own time-out is 720 s.
+constexpr auto dragWatchdog = 600s;
+
+std::string loopProgress()
+{
+    return std::to_string(loopsEntered.load()) + " loops entered, " + std::to_string(loopsLeft.load()) +
+           " left";
+}
+
 TEST(Stress, ThousandCaptionDragsLeaveNothingBehind)
 {
-    hxtest::Watchdog watchdog("caption drags", 110s);
+    hxtest::Watchdog watchdog("caption drags", dragWatchdog, loopProgress);
     // Held throughout, so that each window costs only its own context.
     hx::Context keeper;
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, countLoops, NULL, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
 
-    hx::RenderWindow window(hx::VideoMode(320, 120), "drags");
+    // NOTE: no maximise box. Under load a press can come within the double-click
+    // time of the one before at the same spot, and a double click on the
+    // caption of a window with a maximise box maximises it; every later drag
+    // then misses.
+    hx::RenderWindow window(hx::VideoMode(320, 120), "drags", hx::Style::TitleBar | hx::Style::CloseBox);
     window.setPosition({300, 300});
     int frames = 0;
     frame(window, frames);
@@ -131,7 +146,7 @@ TEST(Stress, ThousandCaptionDragsLeaveNothingBehind)
 
 TEST(Stress, WindowsClosedInsideTheirSuspendedDragLeaveNothingBehind)
 {
-    hxtest::Watchdog watchdog("closed drags", 110s);
+    hxtest::Watchdog watchdog("closed drags", dragWatchdog, loopProgress);
     hx::Context keeper;
     HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, countLoops, NULL, GetCurrentThreadId());
     ASSERT_NE(hook, nullptr);
