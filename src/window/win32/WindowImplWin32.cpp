@@ -913,11 +913,14 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && lParam != VK_SPACE)
         return 0;
 
+    const unsigned int generation = attachmentGeneration.load();
     const LRESULT result = DefWindowProcW(windowHandle, message, wParam, lParam);
 
-    // Asked again: the default handling may have run a modal loop in which
-    // anything, the window's destruction included, could happen.
-    if (window && window->modalLoop && attachedWindow(windowHandle) == window)
+    // The default handling may have run a modal loop in which anything, the
+    // window's destruction included, could happen: the object is asked for
+    // again only if some object came or went meanwhile, which is rare.
+    if (window && (attachmentGeneration.load() == generation || attachedWindow(windowHandle) == window) &&
+        window->modalLoop)
         window->modalLoop->messageHandled(message, window->hasPendingEvents());
     return result;
 }
