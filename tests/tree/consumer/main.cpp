@@ -72,7 +72,7 @@ int main()
     const hx::Keyboard::Key key = hx::Keyboard::Escape;
     const hx::Mouse::Button button = hx::Mouse::Left;
     const hx::Sensor::Type sensor = hx::Sensor::Accelerometer;
-    if (!handle || hx::Joystick::isConnected(hx::Joystick::Count) || key == hx::Keyboard::A ||
+    if (!handle || hx::Joystick::getButtonCount(0) > hx::Joystick::ButtonCount || key == hx::Keyboard::A ||
         button == hx::Mouse::Right || sensor == hx::Sensor::Gravity)
         return 3;
     plain.close();
