@@ -730,6 +730,49 @@ TEST(WindowImplWin32, EachMessageReachesTheObjectNowAttachedToItsWindow)
     DestroyWindow(native);
 }
 
+// Each thread remembers the window it last found; neither may see the other's.
+TEST(WindowImplWin32, WindowsOnTwoThreadsHearOnlyTheirOwnMessagesAndKeepTheSendersLastError)
+{
+    hxtest::Watchdog watchdog("two threads' messages", 60s);
+    const int count = 5000;
+    std::atomic<int> ready{0};
+    std::vector<std::string> faults[2];
+    const auto run = [&](int t) {
+        CreatedWindow window;
+        ++ready;
+        while (ready < 2)
+            std::this_thread::yield();
+        int clobbered = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            const DWORD mine = 1000 + static_cast<DWORD>(i);
+            SetLastError(mine);
+            SendMessageW(window.hwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(1 + i % 100, 1 + t));
+            if (GetLastError() != mine)
+                ++clobbered;
+        }
+        if (clobbered)
+            faults[t].push_back("last error changed by " + std::to_string(clobbered) + " messages");
+        int moves = 0;
+        for (const std::string& event : takeEvents(*window))
+        {
+            if (event.rfind("MouseMoved ", 0) == 0 &&
+                event.substr(event.find(',') + 1) == std::to_string(1 + t))
+                ++moves;
+            else if (event != "MouseEntered")
+                faults[t].push_back(event);
+        }
+        if (moves != count)
+            faults[t].push_back(std::to_string(moves) + " of the thread's moves");
+    };
+    std::thread first(run, 0);
+    std::thread second(run, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(faults[0], Strings{});
+    EXPECT_EQ(faults[1], Strings{});
+}
+
 TEST(ContextSettings, DefaultsAskForNothingButVersionOneOne)
 {
     const hx::ContextSettings defaults;

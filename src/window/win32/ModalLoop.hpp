@@ -45,6 +45,9 @@ public:
     // two steps of the loop when the application has waited long enough.
     void messageHandled(UINT message, bool eventsQueued);
 
+    // Whether this window's modal loop runs: asked on every message, so inline.
+    bool isRunning() const { return inLoop; }
+
     // Destroys the window; a modal loop of it that is suspended is ended and
     // resumed until it has unwound, so that no stack on the fiber refers to it.
     void destroyWindow(HWND handle);

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -42,86 +43,92 @@ WindowImplWin32* fullscreenWindow = nullptr;
 // back. Adopted windows carry their object in their subclass entry instead.
 std::atomic<unsigned int> attachmentGeneration{0};
 
-struct Lookup
-{
-    HWND handle;
-    WindowImplWin32* window;
-    unsigned int generation;
-};
-
-thread_local Lookup lastLookup = {};
-
 void attachmentsChanged()
 {
     ++attachmentGeneration;
 }
 
+// The remembered pair lives in two native thread slots: this toolchain
+// emulates thread_local with a lock and several calls on every access, which
+// cost as much as the rest of a message's translation. One slot holds the
+// object, the other the generation beside the handle's low 32 bits, the only
+// significant ones (which is what lets 32-bit and 64-bit programs share
+// window handles). The slots are never freed: windows may still die during
+// static destruction.
+class LookupSlots
+{
+public:
+    LookupSlots() : key(TlsAlloc()), window(TlsAlloc()) {}
+
+    LookupSlots(const LookupSlots&) = delete;
+    LookupSlots& operator=(const LookupSlots&) = delete;
+
+    WindowImplWin32* find(HWND handle, unsigned int generation) const
+    {
+        if (!usable() || TlsGetValue(key) != keyOf(handle, generation))
+            return nullptr;
+        return static_cast<WindowImplWin32*>(TlsGetValue(window));
+    }
+
+    void remember(HWND handle, WindowImplWin32* object, unsigned int generation) const
+    {
+        if (!usable())
+            return;
+        TlsSetValue(key, keyOf(handle, generation));
+        TlsSetValue(window, object);
+    }
+
+    // Called as the window dies, while its handle value is still its own.
+    void forget(HWND handle) const
+    {
+        if (!usable())
+            return;
+        const auto remembered = reinterpret_cast<std::uintptr_t>(TlsGetValue(key));
+        if ((remembered & 0xFFFFFFFFu) == (reinterpret_cast<std::uintptr_t>(handle) & 0xFFFFFFFFu))
+            remember(NULL, nullptr, 0);
+    }
+
+private:
+    static void* keyOf(HWND handle, unsigned int generation)
+    {
+        return reinterpret_cast<void*>((static_cast<std::uintptr_t>(generation) << 32) |
+                                       (reinterpret_cast<std::uintptr_t>(handle) & 0xFFFFFFFFu));
+    }
+
+    bool usable() const { return key != TLS_OUT_OF_INDEXES && window != TLS_OUT_OF_INDEXES; }
+
+    DWORD key;
+    DWORD window;
+};
+
+// Made on first use, so that windows made during static initialisation find it.
+const LookupSlots& lookupSlots()
+{
+    static const LookupSlots* const slots = new LookupSlots;
+    return *slots;
+}
+
 WindowImplWin32* attachedWindow(HWND handle)
 {
     const unsigned int generation = attachmentGeneration.load();
-    if (lastLookup.window && lastLookup.handle == handle && lastLookup.generation == generation)
-        return lastLookup.window;
+    const LookupSlots& slots = lookupSlots();
+    if (auto* window = slots.find(handle, generation))
+        return window;
 
     auto* window = reinterpret_cast<WindowImplWin32*>(GetWindowLongPtrW(handle, GWLP_USERDATA));
     if (window)
-        lastLookup = {handle, window, generation};
+        slots.remember(handle, window, generation);
     return window;
 }
 
 void forgetLookup(HWND handle)
 {
-    if (lastLookup.handle == handle)
-        lastLookup = {};
+    lookupSlots().forget(handle);
 }
 
 bool isKeyDown(int virtualKey)
 {
     return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
-}
-
-struct Modifiers
-{
-    bool alt;
-    bool control;
-    bool shift;
-    bool win;
-};
-
-// NOTE: each GetAsyncKeyState can cost a round trip to a display server (about
-// 10 us under Wine, twenty times a bare SendMessageW), so the state is sampled
-// and the sample reused for up to one Windows timer tick (~16 ms). A change of
-// the modifiers this window hears of (their own key messages, a change of
-// focus) takes a new sample at once, so a sample can only lag behind a change
-// the window was not told of, and by one tick at most.
-struct ModifierSample
-{
-    Modifiers modifiers;
-    DWORD takenAt;
-    bool valid;
-};
-
-thread_local ModifierSample modifierSample = {};
-
-void forgetModifiers()
-{
-    modifierSample.valid = false;
-}
-
-Modifiers currentModifiers()
-{
-    const DWORD reuseFor = 16;
-    const DWORD now = GetTickCount();
-    if (!modifierSample.valid || now - modifierSample.takenAt >= reuseFor)
-    {
-        Modifiers& modifiers = modifierSample.modifiers;
-        modifiers.alt = isKeyDown(VK_MENU);
-        modifiers.control = isKeyDown(VK_CONTROL);
-        modifiers.shift = isKeyDown(VK_SHIFT);
-        modifiers.win = isKeyDown(VK_LWIN) || isKeyDown(VK_RWIN);
-        modifierSample.takenAt = now;
-        modifierSample.valid = true;
-    }
-    return modifierSample.modifiers;
 }
 
 bool isModifierKey(WPARAM virtualKey)
@@ -498,13 +505,30 @@ void WindowImplWin32::setTracking(bool track)
     TrackMouseEvent(&tracking);
 }
 
+WindowImplWin32::Modifiers WindowImplWin32::currentModifiers()
+{
+    const DWORD reuseFor = 16;
+    const DWORD now = GetTickCount();
+    if (!modifierSample.valid || now - modifierSample.takenAt >= reuseFor)
+    {
+        Modifiers& modifiers = modifierSample.modifiers;
+        modifiers.alt = isKeyDown(VK_MENU);
+        modifiers.control = isKeyDown(VK_CONTROL);
+        modifiers.shift = isKeyDown(VK_SHIFT);
+        modifiers.win = isKeyDown(VK_LWIN) || isKeyDown(VK_RWIN);
+        modifierSample.takenAt = now;
+        modifierSample.valid = true;
+    }
+    return modifierSample.modifiers;
+}
+
 void WindowImplWin32::pushKeyEvent(Event::EventType type, WPARAM wParam, LPARAM lParam)
 {
     Event event{};
     event.type = type;
     event.key.code = virtualKeyCodeToHX(wParam, lParam);
     if (isModifierKey(wParam))
-        forgetModifiers();
+        modifierSample.valid = false;
     const Modifiers modifiers = currentModifiers();
     event.key.alt = modifiers.alt;
     event.key.control = modifiers.control;
@@ -609,7 +633,7 @@ void WindowImplWin32::processEvent(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_KILLFOCUS:
     {
         // Whatever was pressed or released meanwhile went to another window.
-        forgetModifiers();
+        modifierSample.valid = false;
         Event event{};
         event.type = message == WM_SETFOCUS ? Event::GainedFocus : Event::LostFocus;
         pushEvent(event);
@@ -891,6 +915,10 @@ Keyboard::Key WindowImplWin32::virtualKeyCodeToHX(WPARAM key, LPARAM flags)
 
 LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The thread's last error belongs to whoever sent the message; the system
+    // calls of the translation (the slot reads among them) set their own.
+    const DWORD sendersError = GetLastError();
+
     if (message == WM_CREATE)
     {
         const auto* creation = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -903,6 +931,7 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
         forgetLookup(windowHandle);
     if (window)
         window->processEvent(message, wParam, lParam);
+    SetLastError(sendersError);
 
     // Closing is the application's decision, announced by the Closed event.
     if (message == WM_CLOSE)
@@ -920,7 +949,7 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
     // window's destruction included, could happen: the object is asked for
     // again only if some object came or went meanwhile, which is rare.
     if (window && (attachmentGeneration.load() == generation || attachedWindow(windowHandle) == window) &&
-        window->modalLoop)
+        window->modalLoop && window->modalLoop->isRunning())
         window->modalLoop->messageHandled(message, window->hasPendingEvents());
     return result;
 }
@@ -933,9 +962,11 @@ LRESULT CALLBACK WindowImplWin32::subclassOnEvent(HWND windowHandle, UINT messag
     // A null object is the forwarder a released adopter left behind.
     if (auto* window = reinterpret_cast<WindowImplWin32*>(object))
     {
+        const DWORD sendersError = GetLastError();
         window->processEvent(message, wParam, lParam);
         if (message == WM_NCDESTROY)
             window->subclassedProcedure = 0;
+        SetLastError(sendersError);
     }
 
     // The chain's entries must leave with the window.

@@ -65,12 +65,36 @@ protected:
     bool pumpsMessages() const override;
 
 private:
+    struct Modifiers
+    {
+        bool alt;
+        bool control;
+        bool shift;
+        bool win;
+    };
+
+    // NOTE: each GetAsyncKeyState can cost a round trip to a display server
+    // (3 to 40 us under Wine, a hundred bare SendMessageW), so the state is
+    // sampled and the sample reused for up to one Windows timer tick (~16 ms).
+    // A change of the modifiers this window hears of (their own key messages,
+    // a change of its focus) takes a new sample at once, so a sample can only
+    // lag behind a change the window was not told of, and by one tick at most.
+    // Each window keeps its own sample, since only its own messages tell it
+    // when the sample is stale.
+    struct ModifierSample
+    {
+        Modifiers modifiers;
+        DWORD takenAt;
+        bool valid;
+    };
+
     static void registerWindowClass();
     static void pumpMessages();
     void switchToFullscreen(const VideoMode& mode);
     void cleanup();
     void setTracking(bool track);
     void processEvent(UINT message, WPARAM wParam, LPARAM lParam);
+    Modifiers currentModifiers();
     void pushKeyEvent(Event::EventType type, WPARAM wParam, LPARAM lParam);
     void pushResizedIfChanged();
     void refreshClientArea();
@@ -102,6 +126,7 @@ private:
     bool ownsHandle;
     // Resized for every step of a border drag, not only at its end.
     bool liveResize;
+    ModifierSample modifierSample = {};
     // Created windows only.
     std::unique_ptr<ModalLoop> modalLoop;
 };
