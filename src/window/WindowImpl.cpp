@@ -91,11 +91,6 @@ bool WindowImpl::pumpsMessages() const
     return true;
 }
 
-void WindowImpl::pushEvent(const Event& event)
-{
-    events.push(event);
-}
-
 bool WindowImpl::hasPendingEvents() const
 {
     return !events.empty();

@@ -63,7 +63,8 @@ public:
 protected:
     WindowImpl();
 
-    void pushEvent(const Event& event);
+    // Inline: every translated message ends here.
+    void pushEvent(const Event& event) { events.push(event); }
 
     bool hasPendingEvents() const;
 

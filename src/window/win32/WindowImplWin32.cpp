@@ -942,14 +942,19 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && lParam != VK_SPACE)
         return 0;
 
+    // A modal loop running after the default handling was running before it,
+    // since a loop runs inside the default handling of the message that starts
+    // it. Asked before, while the object is still in the processor's cache.
+    const bool inModalLoop = window && window->modalLoop && window->modalLoop->isRunning();
     const unsigned int generation = attachmentGeneration.load();
     const LRESULT result = DefWindowProcW(windowHandle, message, wParam, lParam);
 
     // The default handling may have run a modal loop in which anything, the
     // window's destruction included, could happen: the object is asked for
     // again only if some object came or went meanwhile, which is rare.
-    if (window && (attachmentGeneration.load() == generation || attachedWindow(windowHandle) == window) &&
-        window->modalLoop && window->modalLoop->isRunning())
+    if (inModalLoop &&
+        (attachmentGeneration.load() == generation || attachedWindow(windowHandle) == window) &&
+        window->modalLoop->isRunning())
         window->modalLoop->messageHandled(message, window->hasPendingEvents());
     return result;
 }
