@@ -8,6 +8,8 @@
 //                        and stbi_image_free
 //   load jpg             hx::Image::loadFromFile into a kept image / a bare
 //                        libjpeg RGBA decode into a kept buffer
+//   load jpg, new image  hx::Image::loadFromFile into a new image / a bare
+//                        libjpeg RGBA decode into a new, unfilled buffer
 //   save png, bmp, tga   hx::Image::saveToFile / the stbi_write_* call
 //   save jpg             hx::Image::saveToFile / a bare libjpeg save of the
 //                        RGBA rows at quality 90 (the same bytes)
@@ -111,9 +113,8 @@ bool bareJpeg(const char* name, const std::uint8_t* rgba, unsigned int width, un
     return true;
 }
 
-// The bare libjpeg decode into a buffer the caller keeps, as the library
-// decodes into the image it reuses.
-bool bareJpegLoad(const char* name, std::vector<std::uint8_t>& pixels)
+// The bare libjpeg decode into a buffer of the caller's.
+bool bareJpegLoad(const char* name, std::uint8_t* pixels, std::size_t capacity)
 {
     std::FILE* file = std::fopen(name, "rb");
     if (!file)
@@ -127,10 +128,10 @@ bool bareJpegLoad(const char* name, std::vector<std::uint8_t>& pixels)
     decompressor.out_color_space = JCS_EXT_RGBA;
     jpeg_start_decompress(&decompressor);
     const std::size_t rowBytes = static_cast<std::size_t>(decompressor.output_width) * 4;
-    const bool fits = pixels.size() >= rowBytes * decompressor.output_height;
+    const bool fits = capacity >= rowBytes * decompressor.output_height;
     while (fits && decompressor.output_scanline < decompressor.output_height)
     {
-        JSAMPROW row = &pixels[decompressor.output_scanline * rowBytes];
+        JSAMPROW row = pixels + decompressor.output_scanline * rowBytes;
         jpeg_read_scanlines(&decompressor, &row, 1);
     }
     if (fits)
@@ -289,7 +290,12 @@ int main(int argc, char** argv)
         {"load tga (stb_image)", [&] { return loaded.loadFromFile("bench-image_io-in.tga"); },
          [&] { return bareLoad("bench-image_io-in.tga"); }},
         {"load jpg (libjpeg)", [&] { return loaded.loadFromFile("bench-image_io-in.jpg"); },
-         [&] { return bareJpegLoad("bench-image_io-in.jpg", kept); }},
+         [&] { return bareJpegLoad("bench-image_io-in.jpg", kept.data(), kept.size()); }},
+        {"load jpg, new image", [&] { return hx::Image().loadFromFile("bench-image_io-in.jpg"); },
+         [&] {
+             const std::unique_ptr<std::uint8_t[]> fresh(new std::uint8_t[kept.size()]);
+             return bareJpegLoad("bench-image_io-in.jpg", fresh.get(), kept.size());
+         }},
         {"save png (stb_image_write)", [&] { return photo.saveToFile("bench-image_io-a.png"); },
          [&] { return stbi_write_png("bench-image_io-b.png", w, h, 4, rgba, 0) != 0; }},
         {"save bmp (stb_image_write)", [&] { return photo.saveToFile("bench-image_io-a.bmp"); },
@@ -329,9 +335,9 @@ int main(int argc, char** argv)
         std::remove(name);
 
     std::printf("median ratio library/reference: load-png %.3f load-bmp %.3f load-tga %.3f load-jpg %.3f "
-                "save-png %.3f save-bmp %.3f save-tga %.3f save-jpg %.3f; jpg/stbi_write_jpg %.3f; peak "
-                "%.2fx decoded\n",
+                "load-jpg-new %.3f save-png %.3f save-bmp %.3f save-tga %.3f save-jpg %.3f; "
+                "jpg/stbi_write_jpg %.3f; peak %.2fx decoded\n",
                 ratios[0], ratios[1], ratios[2], ratios[3], ratios[4], ratios[5], ratios[6], ratios[7],
-                versusStb, libraryWs / decoded);
+                ratios[8], versusStb, libraryWs / decoded);
     return 0;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <halvex/system/Clock.hpp>
+#include <halvex/system/DefaultInitAllocator.hpp>
 #include <halvex/system/Err.hpp>
 #include <halvex/system/InputStream.hpp>
 #include <halvex/system/Lock.hpp>

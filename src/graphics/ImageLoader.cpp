@@ -61,6 +61,8 @@
 namespace
 {
 
+using hx::priv::PixelBuffer;
+
 // NOTE: stb_image keeps its last failure reason until the next one, some of its
 // failures set none (an invalid deflate block, an oversized GIF code size), and
 // its GIF header sets an empty one. Clearing it before each decode keeps a
@@ -78,8 +80,7 @@ const char* lastFailureReason()
 
 // Moves the decoder's output into the caller's buffer and releases it.
 // Returns null on success, else the reason of the failure.
-const char* takeDecoded(stbi_uc* decoded, int width, int height, std::vector<std::uint8_t>& pixels,
-                        hx::Vector2u& size)
+const char* takeDecoded(stbi_uc* decoded, int width, int height, PixelBuffer& pixels, hx::Vector2u& size)
 {
     if (!decoded || width <= 0 || height <= 0)
     {
@@ -321,7 +322,7 @@ struct JpegInput
 
 // Decodes into RGBA; null on success, else the reason. Kept apart from its
 // caller for the same reasons as compressJpeg below.
-const char* decompressJpeg(JpegDecodeState& state, const JpegInput& input, std::vector<std::uint8_t>& pixels,
+const char* decompressJpeg(JpegDecodeState& state, const JpegInput& input, PixelBuffer& pixels,
                            hx::Vector2u& size)
 {
     if (setjmp(state.errors.jump))
@@ -345,10 +346,8 @@ const char* decompressJpeg(JpegDecodeState& state, const JpegInput& input, std::
         return refused;
 
     jpeg_start_decompress(&decompressor);
-    // Rows are decoded straight into the buffer. A buffer that already has the
-    // image's size is not touched by resize, so no zero-fill precedes the
-    // decoder then; a band of rows copied in instead measured slower than
-    // the fill.
+    // Rows are decoded straight into the buffer, which grows without a
+    // zero-fill, so each byte is written once.
     pixels.resize(static_cast<std::size_t>(width * height * 4));
     const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
     while (decompressor.output_scanline < decompressor.output_height)
@@ -380,7 +379,7 @@ const char* decompressJpeg(JpegDecodeState& state, const JpegInput& input, std::
 // NOTE: JPEG files are decoded by libjpeg, not stb_image: the stb_image that
 // Debian ships writes past a Huffman table on crafted files and can spin in
 // its marker search, while libjpeg checks its input and reports every fault.
-const char* decodeJpeg(const JpegInput& input, std::vector<std::uint8_t>& pixels, hx::Vector2u& size)
+const char* decodeJpeg(const JpegInput& input, PixelBuffer& pixels, hx::Vector2u& size)
 {
     JpegDecodeState state{};
     installErrorManager(state.errors, state.decompressor.err);
@@ -441,8 +440,8 @@ bool compressJpeg(JpegState& state, std::FILE* file, const std::uint8_t* rgba, u
 }
 
 // Decodes a whole file held in memory; null on success, else the reason.
-const char* decodeMemory(const std::uint8_t* bytes, std::uint64_t byteCount,
-                         std::vector<std::uint8_t>& pixels, hx::Vector2u& size)
+const char* decodeMemory(const std::uint8_t* bytes, std::uint64_t byteCount, PixelBuffer& pixels,
+                         hx::Vector2u& size)
 {
     // The decoders count bytes in 32 bits; a larger count would be silently
     // cut, and might even decode a prefix as if it were the image.
@@ -478,7 +477,7 @@ const char* decodeMemory(const std::uint8_t* bytes, std::uint64_t byteCount,
 
 // Reads the whole file, stopping once it is too large to decode; null on
 // success, else the reason.
-const char* readWholeFile(std::FILE* file, std::vector<std::uint8_t>& bytes)
+const char* readWholeFile(std::FILE* file, PixelBuffer& bytes)
 {
     // The size is only a hint for the first allocation: the file may be a
     // pipe, or change while it is read.
@@ -557,7 +556,7 @@ const char* checkPngFileChunks(std::FILE* file)
 // the decoder never reaches the end of the file, where its file and memory
 // readers differ; the picture is then exactly the memory path's. Not holding
 // the file's bytes keeps the peak memory of a load at the decoder's own.
-const char* decodePngFile(std::FILE* file, std::vector<std::uint8_t>& pixels, hx::Vector2u& size)
+const char* decodePngFile(std::FILE* file, PixelBuffer& pixels, hx::Vector2u& size)
 {
     if (const char* refused = checkPngFileChunks(file))
         return refused;
@@ -595,11 +594,11 @@ ImageLoader& ImageLoader::getInstance()
     return Instance;
 }
 
-bool ImageLoader::loadImageFromFile(const std::filesystem::path& filename, std::vector<std::uint8_t>& pixels,
+bool ImageLoader::loadImageFromFile(const std::filesystem::path& filename, PixelBuffer& pixels,
                                     Vector2u& size)
 {
-    // The buffer is emptied only on failure: a JPEG decoded again at the same
-    // size then goes straight into it, with no zero-fill before the decoder.
+    // The buffer is emptied only on failure: an image loaded again at the same
+    // size keeps its memory.
 
     // Decoded from memory, so that a file gives exactly the picture its bytes
     // give in memory (the decoders pad truncated data differently otherwise);
@@ -620,8 +619,8 @@ bool ImageLoader::loadImageFromFile(const std::filesystem::path& filename, std::
         }
         else
         {
-            std::vector<std::uint8_t> jpegBytes;
-            std::vector<std::uint8_t>& bytes = startsLikeJpeg(head, headBytes) ? jpegBytes : pixels;
+            PixelBuffer jpegBytes;
+            PixelBuffer& bytes = startsLikeJpeg(head, headBytes) ? jpegBytes : pixels;
             reason = readWholeFile(file, bytes);
             std::fclose(file);
             if (!reason)
@@ -636,8 +635,8 @@ bool ImageLoader::loadImageFromFile(const std::filesystem::path& filename, std::
     return false;
 }
 
-bool ImageLoader::loadImageFromMemory(const void* data, std::uint64_t dataSize,
-                                      std::vector<std::uint8_t>& pixels, Vector2u& size)
+bool ImageLoader::loadImageFromMemory(const void* data, std::uint64_t dataSize, PixelBuffer& pixels,
+                                      Vector2u& size)
 {
     if (!data || dataSize == 0)
     {
@@ -654,7 +653,7 @@ bool ImageLoader::loadImageFromMemory(const void* data, std::uint64_t dataSize,
     return false;
 }
 
-bool ImageLoader::loadImageFromStream(InputStream& stream, std::vector<std::uint8_t>& pixels, Vector2u& size)
+bool ImageLoader::loadImageFromStream(InputStream& stream, PixelBuffer& pixels, Vector2u& size)
 {
     // The stream is read whole first and decoded like memory: the decoders then
     // never see a stream that misreports its size or position, and a stream
@@ -691,7 +690,7 @@ bool ImageLoader::loadImageFromStream(InputStream& stream, std::vector<std::uint
     return false;
 }
 
-bool ImageLoader::saveImageToFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& pixels,
+bool ImageLoader::saveImageToFile(const std::filesystem::path& path, const PixelBuffer& pixels,
                                   const Vector2u& size)
 {
     // Messages and the extension read the name as UTF-8: an extension is ASCII.
@@ -742,7 +741,7 @@ bool ImageLoader::saveImageToFile(const std::filesystem::path& path, const std::
     return true;
 }
 
-bool ImageLoader::writeJpg(const std::filesystem::path& filename, const std::vector<std::uint8_t>& pixels,
+bool ImageLoader::writeJpg(const std::filesystem::path& filename, const PixelBuffer& pixels,
                            unsigned int width, unsigned int height)
 {
     std::FILE* file = openFile(filename, "wb");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <halvex/system/DefaultInitAllocator.hpp>
 #include <halvex/system/NonCopyable.hpp>
 #include <halvex/system/Vector2.hpp>
 
@@ -14,6 +15,9 @@ class InputStream;
 
 namespace hx::priv
 {
+
+// The pixels of an Image, which the decoders fill whole.
+using PixelBuffer = std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>>;
 
 // Decodes image files into RGBA pixels and encodes them back. It works on a
 // pixel buffer and a size, never on an Image, so that the Image stays free of
@@ -38,19 +42,17 @@ public:
     static ImageLoader& getInstance();
 
     // On failure the buffer is left empty and the size unchanged.
-    bool loadImageFromFile(const std::filesystem::path& filename, std::vector<std::uint8_t>& pixels,
-                           Vector2u& size);
+    bool loadImageFromFile(const std::filesystem::path& filename, PixelBuffer& pixels, Vector2u& size);
 
     // Null data or 0 bytes fail without touching the buffer.
-    bool loadImageFromMemory(const void* data, std::uint64_t dataSize, std::vector<std::uint8_t>& pixels,
-                             Vector2u& size);
+    bool loadImageFromMemory(const void* data, std::uint64_t dataSize, PixelBuffer& pixels, Vector2u& size);
 
     // Reads from position 0, whatever the stream's current position.
-    bool loadImageFromStream(InputStream& stream, std::vector<std::uint8_t>& pixels, Vector2u& size);
+    bool loadImageFromStream(InputStream& stream, PixelBuffer& pixels, Vector2u& size);
 
     // The format is chosen by the last three characters of the name, in any
     // case: bmp, tga, png or jpg. A failed write removes the partial file.
-    bool saveImageToFile(const std::filesystem::path& filename, const std::vector<std::uint8_t>& pixels,
+    bool saveImageToFile(const std::filesystem::path& filename, const PixelBuffer& pixels,
                          const Vector2u& size);
 
     // Refuses files that declare more pixels than this, before decoding them.
@@ -62,8 +64,8 @@ private:
     ImageLoader();
     ~ImageLoader();
 
-    bool writeJpg(const std::filesystem::path& filename, const std::vector<std::uint8_t>& pixels,
-                  unsigned int width, unsigned int height);
+    bool writeJpg(const std::filesystem::path& filename, const PixelBuffer& pixels, unsigned int width,
+                  unsigned int height);
 };
 
 } // namespace hx::priv

@@ -469,7 +469,7 @@ TEST_F(ImageFiles, BadInputFailsWithTheReason)
 TEST_F(ImageFiles, LoaderEmptiesTheBufferButKeepsTheSize)
 {
     // The loader itself leaves the size alone; Image resets it (see above).
-    std::vector<std::uint8_t> pixels(64, 7);
+    hx::priv::PixelBuffer pixels(64, 7);
     hx::Vector2u size(4, 4);
     ErrCapture capture;
     EXPECT_FALSE(hx::priv::ImageLoader::getInstance().loadImageFromFile(path("none.png"), pixels, size));

@@ -69,7 +69,7 @@ private:
     std::int64_t position = 0;
 };
 
-void requireInitialised(const std::vector<std::uint8_t>& pixels, const hx::Vector2u& size)
+void requireInitialised(const hx::priv::PixelBuffer& pixels, const hx::Vector2u& size)
 {
     if (pixels.size() != static_cast<std::size_t>(size.x) * size.y * 4)
         std::abort();
@@ -95,14 +95,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     data += 4;
     size -= 4;
 #endif
-    std::vector<std::uint8_t> pixels;
+    hx::priv::PixelBuffer pixels;
     hx::Vector2u pictureSize;
     const bool loaded = size > 0 && loader.loadImageFromMemory(data, size, pixels, pictureSize);
     if (loaded)
         requireInitialised(pixels, pictureSize);
 #ifdef HX_MSAN_STREAM
     ByteStream stream(data, size);
-    std::vector<std::uint8_t> streamed;
+    hx::priv::PixelBuffer streamed;
     hx::Vector2u streamedSize;
     if (loader.loadImageFromStream(stream, streamed, streamedSize) != loaded)
         std::abort();

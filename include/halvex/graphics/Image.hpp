@@ -2,6 +2,7 @@
 
 #include <halvex/graphics/Color.hpp>
 #include <halvex/graphics/Rect.hpp>
+#include <halvex/system/DefaultInitAllocator.hpp>
 #include <halvex/system/Vector2.hpp>
 
 #include <cstdint>
@@ -76,7 +77,8 @@ private:
     bool loaded(bool success);
 
     Vector2u size;
-    std::vector<std::uint8_t> pixels;
+    // Grown without a zero-fill: whatever grows it writes every byte.
+    std::vector<std::uint8_t, priv::DefaultInitAllocator<std::uint8_t>> pixels;
 };
 
 } // namespace hx
