@@ -150,11 +150,16 @@ void sendKeys(std::initializer_list<WORD> keys, bool up)
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-// Past the time for which a sample of the modifier state is reused.
+// Past the time for which a sample of the modifier state is reused, by the
+// tick count that ages the sample: under Wine the count comes from the wine
+// server, and stands still while a loaded machine keeps the server waiting.
 void sendKeysAndWait(std::initializer_list<WORD> keys, bool up)
 {
     sendKeys(keys, up);
-    Sleep(40); // more than twice a timer tick, wherever the tick falls
+    const DWORD sent = GetTickCount();
+    do
+        Sleep(10);
+    while (GetTickCount() - sent < 40); // more than twice a timer tick, wherever the tick falls
 }
 
 TEST(EventTranslation, ModifiersAreTheKeyboardsStateWhenTheKeyIsProcessed)
