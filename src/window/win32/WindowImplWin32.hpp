@@ -74,11 +74,12 @@ private:
     };
 
     // NOTE: each GetAsyncKeyState can cost a round trip to a display server
-    // (3 to 40 us under Wine, a hundred bare SendMessageW), so the state is
-    // sampled and the sample reused for up to one Windows timer tick (~16 ms).
-    // A change of the modifiers this window hears of (their own key messages,
-    // a change of its focus) takes a new sample at once, so a sample can only
-    // lag behind a change the window was not told of, and by one tick at most.
+    // (3 to 40 us under Wine, up to a hundred bare SendMessageW), so the state
+    // is sampled and the sample reused for up to one Windows timer tick
+    // (~16 ms of GetTickCount, which under Wine the wine server advances). A
+    // change of the modifiers this window hears of (their own key messages, a
+    // change of its focus) takes a new sample at once, so a sample can only lag
+    // behind a change the window was not told of, and by one tick at most.
     // Each window keeps its own sample, since only its own messages tell it
     // when the sample is stale.
     struct ModifierSample
