@@ -138,7 +138,9 @@ void expectLoopKeptTurning(const LoopRecord& record)
     // About 1 s with the button down: a frozen loop turns once at most.
     EXPECT_GE(record.turns, 30);
     EXPECT_GE(record.frames, 30);
-    EXPECT_LT(record.longestPollMs, 50.0);
+    // A loop that held on would hold a poll for the whole drag; a loaded
+    // machine has made a turning one take 60 ms.
+    EXPECT_LT(record.longestPollMs, 100.0);
     EXPECT_EQ(record.badFrames, 0);
 }
 
@@ -252,7 +254,9 @@ TEST(ModalLoop, ACaptionPressHeldStillHoldsNothingAndTheCloseBoxStillCloses)
         report("still press", record);
         // 500 ms: at least half the turns a 1 s drag must make.
         EXPECT_GE(record.turns, 15);
-        EXPECT_LT(record.longestPollMs, 50.0);
+        // A loop that held on would hold a poll for the whole drag; a loaded
+        // machine has made a turning one take 60 ms.
+        EXPECT_LT(record.longestPollMs, 100.0);
         EXPECT_FALSE(record.has(hx::Event::MouseButtonPressed));
         EXPECT_FALSE(record.has(hx::Event::MouseButtonReleased));
     }
