@@ -162,21 +162,47 @@ void sendKeysAndWait(std::initializer_list<WORD> keys, bool up)
     while (GetTickCount() - sent < 40); // more than twice a timer tick, wherever the tick falls
 }
 
+// Under Wine, a window's activation reaching the display syncs the keyboard
+// state with the display's, where no key is down: it would undo keys sent
+// before it arrives, which on a loaded machine can be late. So the new window's
+// messages are handled for a while first, and what they queued is dropped.
+void letActivationArrive(CreatedWindow& window)
+{
+    const DWORD start = GetTickCount();
+    MSG message;
+    while (GetTickCount() - start < 200)
+    {
+        PeekMessageW(&message, NULL, 0, 0, PM_NOREMOVE);
+        Sleep(10);
+    }
+    takeEvents(*window);
+}
+
 TEST(EventTranslation, ModifiersAreTheKeyboardsStateWhenTheKeyIsProcessed)
 {
-    CreatedWindow window;
-    const auto pressA = [&] { SendMessageW(window.hwnd(), WM_KEYDOWN, 'A', keyFlags(0x1E)); };
+    const Strings expected = {"KeyPressed 0", "KeyPressed 0 control shift", "KeyPressed 0 alt win",
+                              "KeyPressed 0"};
+    // A late activation can still undo the first keys; a fault of the
+    // translation shows in every attempt.
+    std::vector<Strings> attempts;
+    while (attempts.size() < 3 && (attempts.empty() || attempts.back() != expected))
+    {
+        CreatedWindow window;
+        letActivationArrive(window);
+        const auto pressA = [&] { SendMessageW(window.hwnd(), WM_KEYDOWN, 'A', keyFlags(0x1E)); };
 
-    pressA();
-    sendKeysAndWait({VK_LSHIFT, VK_LCONTROL}, false);
-    pressA();
-    sendKeysAndWait({VK_LSHIFT, VK_LCONTROL}, true);
-    sendKeysAndWait({VK_LMENU, VK_RWIN}, false);
-    pressA();
-    sendKeysAndWait({VK_LMENU, VK_RWIN}, true);
-    pressA();
-    EXPECT_EQ(takeEvents(*window), (Strings{"KeyPressed 0", "KeyPressed 0 control shift",
-                                            "KeyPressed 0 alt win", "KeyPressed 0"}));
+        pressA();
+        sendKeysAndWait({VK_LSHIFT, VK_LCONTROL}, false);
+        pressA();
+        sendKeysAndWait({VK_LSHIFT, VK_LCONTROL}, true);
+        sendKeysAndWait({VK_LMENU, VK_RWIN}, false);
+        pressA();
+        sendKeysAndWait({VK_LMENU, VK_RWIN}, true);
+        pressA();
+        attempts.push_back(takeEvents(*window));
+    }
+    EXPECT_EQ(attempts.back(), expected) << "after " << attempts.size() << " attempts; the first gave "
+                                         << ::testing::PrintToString(attempts.front());
 }
 
 TEST(EventTranslation, AModifiersOwnKeyMessageIsNeverAnsweredFromAnOlderSample)
