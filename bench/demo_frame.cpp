@@ -158,6 +158,7 @@ double referenceFrames(BareView& left, BareView& right)
 
 int main()
 {
+    const bench::StealTime steal;
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = &DefWindowProcA;
@@ -221,7 +222,9 @@ int main()
                 r, library, 1e6 / library, reference, 1e6 / reference, library / reference);
             ratios.push_back(library / reference);
         }
-        std::printf("median frame time library / bare WGL and OpenGL: %.3f\n", bench::median(ratios));
+        steal.print();
+        std::printf("median frame time library / bare WGL and OpenGL: %.3f (%s)\n", bench::median(ratios),
+                    bench::spread(ratios).c_str());
     }
 
     DestroyWindow(host);

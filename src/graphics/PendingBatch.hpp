@@ -1,5 +1,7 @@
 #pragma once
 
+#include <atomic>
+
 namespace hx
 {
 
@@ -28,10 +30,20 @@ public:
     static void flushIfUses(const Texture& texture);
     static void flushIfUses(const Shader& shader);
 
+    // Whether any thread has a target collecting: when none has, nothing
+    // needs the thread's record, whose lookup costs a call with this runtime.
+    static bool anyCollecting();
+
     // A thread that ends with drawing collected drops it: its context, and so
     // the drawing, is gone.
     ~PendingBatch();
 
+    RenderTarget* getTarget() const { return target; }
+    void collect(RenderTarget* collecting);
+    // Forgets the target if it is the one collecting.
+    void release(const RenderTarget* collecting);
+
+private:
     RenderTarget* target = nullptr;
 };
 

@@ -24,8 +24,7 @@ RenderTarget::RenderTarget()
 
 RenderTarget::~RenderTarget()
 {
-    if (batch.owner && (batch.owner->target == this))
-        batch.owner->target = nullptr;
+    releaseBatch();
 }
 
 void RenderTarget::clear(const Color& color)
@@ -210,7 +209,8 @@ void RenderTarget::draw(const Vertex* vertices, std::size_t vertexCount, Primiti
 
     if ((batch.count != 0) &&
         ((joined.type != batch.type) || (states.texture != batch.texture) || (textureId != batch.textureId) ||
-         (states.shader != batch.shader) || (states.blendMode != batch.blendMode)))
+         (states.shader != batch.shader) || (states.blendMode != batch.blendMode) ||
+         (batch.count + joined.count > BatchSize)))
         flushBatch();
 
     if (batch.count == 0)
@@ -218,9 +218,9 @@ void RenderTarget::draw(const Vertex* vertices, std::size_t vertexCount, Primiti
         if (batching)
         {
             priv::PendingBatch& record = priv::PendingBatch::get();
-            if (record.target && (record.target != this))
-                record.target->flushBatch();
-            record.target = this;
+            if (record.getTarget() && (record.getTarget() != this))
+                record.getTarget()->flushBatch();
+            record.collect(this);
             batch.owner = &record;
         }
         batch.type = joined.type;
@@ -266,12 +266,7 @@ void RenderTarget::flushBatch()
     // Let go first: the activation below may flush, and must not come back here.
     const std::size_t count = batch.count;
     batch.count = 0;
-    if (batch.owner)
-    {
-        if (batch.owner->target == this)
-            batch.owner->target = nullptr;
-        batch.owner = nullptr;
-    }
+    releaseBatch();
 
     if (!setUpStates())
         return;
@@ -322,10 +317,22 @@ void RenderTarget::drawNow(const Vertex* vertices, std::size_t vertexCount, Prim
 
 bool RenderTarget::activateForDrawing()
 {
-    priv::PendingBatch& record = priv::PendingBatch::get();
-    if (record.target && (record.target != this))
-        record.target->flushBatch();
+    if (priv::PendingBatch::anyCollecting())
+    {
+        RenderTarget* collecting = priv::PendingBatch::get().getTarget();
+        if (collecting && (collecting != this))
+            collecting->flushBatch();
+    }
     return activate(true);
+}
+
+void RenderTarget::releaseBatch()
+{
+    if (batch.owner)
+    {
+        batch.owner->release(this);
+        batch.owner = nullptr;
+    }
 }
 
 bool RenderTarget::setUpStates()
@@ -439,9 +446,7 @@ void RenderTarget::initialize()
 {
     // A new context or size: what was collected for the old one is dropped.
     batch.count = 0;
-    if (batch.owner && (batch.owner->target == this))
-        batch.owner->target = nullptr;
-    batch.owner = nullptr;
+    releaseBatch();
 
     defaultView.reset(FloatRect(0, 0, static_cast<float>(getSize().x), static_cast<float>(getSize().y)));
     view = defaultView;

@@ -48,13 +48,17 @@ class PendingBatch;
 //
 // Draws of up to SmallDrawLimit vertices are transformed on the processor in
 // either mode, so both draw the same pixels; larger ones load their transform
-// as the modelview matrix and are drawn on their own.
+// as the modelview matrix and are drawn on their own. A stream is drawn once
+// it holds about BatchSize vertices: one that stays in the processor's cache
+// draws faster on a software rasterizer than one long array, and beyond a few
+// hundred vertices a call's own cost no longer shows.
 class RenderTarget : NonCopyable
 {
 public:
     enum
     {
-        SmallDrawLimit = 1024
+        SmallDrawLimit = 1024,
+        BatchSize = 1024
     };
 
     virtual ~RenderTarget();
@@ -103,6 +107,8 @@ private:
     // Flushes what another target has collected on this thread, then
     // activates this one.
     bool activateForDrawing();
+    // Stops being the thread's collecting target.
+    void releaseBatch();
     bool setUpStates();
     void drawNow(const Vertex* vertices, std::size_t vertexCount, PrimitiveType type,
                  const RenderStates& states);
