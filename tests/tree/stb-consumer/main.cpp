@@ -26,9 +26,9 @@ int main()
         return 2;
 
     hx::Image loaded;
-    const bool libraryRead = loaded.loadFromFile("stb-consumer.png") && loaded.getSize() == hx::Vector2u(3, 2) &&
-                             loaded.getPixel(0, 0) == hx::Color(200, 40, 10) &&
-                             loaded.getPixel(2, 1) == hx::Color(1, 2, 3, 4);
+    const bool libraryRead =
+        loaded.loadFromFile("stb-consumer.png") && loaded.getSize() == hx::Vector2u(3, 2) &&
+        loaded.getPixel(0, 0) == hx::Color(200, 40, 10) && loaded.getPixel(2, 1) == hx::Color(1, 2, 3, 4);
     std::remove("stb-consumer.png");
     if (!libraryRead)
         return 3;
