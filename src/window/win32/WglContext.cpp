@@ -27,16 +27,9 @@
 namespace
 {
 
-// Writes the prefix and the system's text for the thread's last error.
-void writeError(const char* prefix)
-{
-    const DWORD code = GetLastError();
-    hx::err() << prefix << hx::priv::getErrorString(code).toAnsiString() << std::endl;
-}
-
 void writeCannotCreate(const char* prefix)
 {
-    writeError(prefix);
+    hx::priv::writeWin32Error(prefix, GetLastError());
     hx::err() << "Cannot create OpenGL context" << std::endl;
 }
 
@@ -244,7 +237,7 @@ int WglContext::selectBestPixelFormat(DeviceContext dc, unsigned int bitsPerPixe
                 int values[7] = {};
                 if (hx_ptrc_wglGetPixelFormatAttribivARB(dc, formats[i], 0, 7, names, values) == FALSE)
                 {
-                    writeError("Failed to retrieve pixel format information: ");
+                    writeWin32Error("Failed to retrieve pixel format information: ", GetLastError());
                     break;
                 }
 
@@ -256,7 +249,8 @@ int WglContext::selectBestPixelFormat(DeviceContext dc, unsigned int bitsPerPixe
                     if (hx_ptrc_wglGetPixelFormatAttribivARB(dc, formats[i], 0, 2, sampleNames,
                                                              sampleValues) == FALSE)
                     {
-                        writeError("Failed to retrieve pixel format multisampling information: ");
+                        writeWin32Error("Failed to retrieve pixel format multisampling information: ",
+                                        GetLastError());
                         break;
                     }
                     samples = sampleValues[0] ? sampleValues[1] : 0;
@@ -340,7 +334,7 @@ void WglContext::createContext(WglContext* shared, unsigned int bitsPerPixel,
         }
         else
         {
-            writeError("Failed to retrieve pixel format information: ");
+            writeWin32Error("Failed to retrieve pixel format information: ", GetLastError());
             settings.depthBits = descriptor.cDepthBits;
             settings.stencilBits = descriptor.cStencilBits;
         }
@@ -354,7 +348,8 @@ void WglContext::createContext(WglContext* shared, unsigned int bitsPerPixel,
                                                      sampleValues) != FALSE)
                 settings.antialiasingLevel = sampleValues[0] ? static_cast<unsigned int>(sampleValues[1]) : 0;
             else
-                writeError("Failed to retrieve pixel format multisampling information: ");
+                writeWin32Error("Failed to retrieve pixel format multisampling information: ",
+                                GetLastError());
         }
     }
     else
@@ -438,7 +433,7 @@ void WglContext::createContext(WglContext* shared, unsigned int bitsPerPixel,
             context = wglCreateContext(deviceContext);
             if (!context)
             {
-                writeError("Failed to create an OpenGL context for this window: ");
+                writeWin32Error("Failed to create an OpenGL context for this window: ", GetLastError());
                 return;
             }
 
@@ -447,7 +442,7 @@ void WglContext::createContext(WglContext* shared, unsigned int bitsPerPixel,
                 static Mutex mutex;
                 Lock lock(mutex);
                 if (wglShareLists(sharedHandle, context) == FALSE)
-                    writeError("Failed to share the OpenGL context: ");
+                    writeWin32Error("Failed to share the OpenGL context: ", GetLastError());
             }
             return;
         }
