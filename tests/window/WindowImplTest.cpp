@@ -44,18 +44,14 @@ public:
     int polls = 0;
     int answerOnPoll = -1;
 
-    using WindowImpl::pushEvent;
+    using WindowImpl::inputText;
 
 protected:
     void processEvents() override
     {
         ++polls;
         if (polls == answerOnPoll)
-        {
-            hx::Event event{};
-            event.type = hx::Event::GainedFocus;
-            pushEvent(event);
-        }
+            inputFocus(true);
     }
 };
 
@@ -77,7 +73,7 @@ TEST(WindowImplQueue, NonBlockingPopPollsOnlyAnEmptyQueueAndLeavesTheEventAlone)
     EXPECT_EQ(event.text.codePoint, 0x1234u);
 
     for (unsigned int c : {1u, 2u, 3u})
-        window.pushEvent(textEvent(c));
+        window.inputText(c);
     for (unsigned int c : {1u, 2u, 3u})
     {
         ASSERT_TRUE(window.popEvent(event, false));

@@ -56,7 +56,7 @@ public:
     // current, once none has.
     static void deleteDeferred();
 
-    // The WGL rendering context; null if creation failed.
+    // Test hook: the WGL rendering context; null if creation failed.
     RenderingContext getHandle() const { return context; }
 
 protected:
