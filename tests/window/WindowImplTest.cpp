@@ -500,6 +500,12 @@ TEST(Win32Error, SystemTextEndsAMessageWithoutItsLineBreak)
     EXPECT_EQ(denied.find_first_of("\r\n"), std::string::npos) << denied;
     EXPECT_NE(denied.back(), ' ');
     EXPECT_EQ(hx::priv::getErrorString(0x2FFFFFFF).toAnsiString(), "Unknown error.");
+
+    // The one writer of such messages: prefix, the text in UTF-8, one line.
+    const std::basic_string<unsigned char> utf8 = hx::priv::getErrorString(ERROR_ACCESS_DENIED).toUtf8();
+    ErrCapture errors;
+    hx::priv::writeWin32Error("Failed to do it: ", ERROR_ACCESS_DENIED);
+    EXPECT_EQ(errors.text(), "Failed to do it: " + std::string(utf8.begin(), utf8.end()) + "\n");
 }
 
 // The application's own window procedure of an adopted window.

@@ -322,7 +322,19 @@ void WglContext::createContext(WglContext* shared, unsigned int bitsPerPixel,
     descriptor.nSize = sizeof(descriptor);
     descriptor.nVersion = 1;
     DescribePixelFormat(deviceContext, format, sizeof(descriptor), &descriptor);
+    recordFormat(format, descriptor);
 
+    if (SetPixelFormat(deviceContext, format, &descriptor) == FALSE)
+    {
+        writeCannotCreate("Failed to set pixel format for device context: ");
+        return;
+    }
+
+    createRenderingContext(shared ? shared->context : nullptr, requested);
+}
+
+void WglContext::recordFormat(int format, const PIXELFORMATDESCRIPTOR& descriptor)
+{
     if (hxwgl_ext_ARB_pixel_format == 1)
     {
         const int names[] = {WGL_DEPTH_BITS_ARB, WGL_STENCIL_BITS_ARB};
@@ -358,50 +370,48 @@ void WglContext::createContext(WglContext* shared, unsigned int bitsPerPixel,
         settings.stencilBits = descriptor.cStencilBits;
         settings.antialiasingLevel = 0;
     }
+}
 
-    if (SetPixelFormat(deviceContext, format, &descriptor) == FALSE)
+void WglContext::fillAttributes(int (&attributes)[9])
+{
+    const bool core = (settings.attributeFlags & ContextSettings::CoreProfile) != 0;
+    const bool debug = (settings.attributeFlags & ContextSettings::DebugContext) != 0;
+    if (hxwgl_ext_ARB_create_context_profile == 1)
     {
-        writeCannotCreate("Failed to set pixel format for device context: ");
-        return;
+        const int list[] = {WGL_CONTEXT_MAJOR_VERSION_ARB,
+                            static_cast<int>(settings.majorVersion),
+                            WGL_CONTEXT_MINOR_VERSION_ARB,
+                            static_cast<int>(settings.minorVersion),
+                            WGL_CONTEXT_PROFILE_MASK_ARB,
+                            core ? WGL_CONTEXT_CORE_PROFILE_BIT_ARB
+                                 : WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB,
+                            WGL_CONTEXT_FLAGS_ARB,
+                            debug ? WGL_CONTEXT_DEBUG_BIT_ARB : 0,
+                            0};
+        std::copy(std::begin(list), std::end(list), attributes);
     }
+    else
+    {
+        if (core || debug)
+        {
+            err() << "Selecting a profile during context creation is not supported,"
+                  << "disabling comptibility and debug" << std::endl;
+            settings.attributeFlags = ContextSettings::Default;
+        }
+        const int list[] = {WGL_CONTEXT_MAJOR_VERSION_ARB, static_cast<int>(settings.majorVersion),
+                            WGL_CONTEXT_MINOR_VERSION_ARB, static_cast<int>(settings.minorVersion), 0};
+        std::copy(std::begin(list), std::end(list), attributes);
+    }
+}
 
-    const HGLRC sharedHandle = shared ? shared->context : nullptr;
-
+void WglContext::createRenderingContext(RenderingContext sharedHandle, const ContextSettings& requested)
+{
     while (!context)
     {
         if (settings.majorVersion != 0 && hxwgl_ext_ARB_create_context == 1)
         {
-            const bool core = (settings.attributeFlags & ContextSettings::CoreProfile) != 0;
-            const bool debug = (settings.attributeFlags & ContextSettings::DebugContext) != 0;
             int attributes[9] = {};
-            if (hxwgl_ext_ARB_create_context_profile == 1)
-            {
-                const int list[] = {WGL_CONTEXT_MAJOR_VERSION_ARB,
-                                    static_cast<int>(settings.majorVersion),
-                                    WGL_CONTEXT_MINOR_VERSION_ARB,
-                                    static_cast<int>(settings.minorVersion),
-                                    WGL_CONTEXT_PROFILE_MASK_ARB,
-                                    core ? WGL_CONTEXT_CORE_PROFILE_BIT_ARB
-                                         : WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB,
-                                    WGL_CONTEXT_FLAGS_ARB,
-                                    debug ? WGL_CONTEXT_DEBUG_BIT_ARB : 0,
-                                    0};
-                std::copy(std::begin(list), std::end(list), attributes);
-            }
-            else
-            {
-                if (core || debug)
-                {
-                    err() << "Selecting a profile during context creation is not supported,"
-                          << "disabling comptibility and debug" << std::endl;
-                    settings.attributeFlags = ContextSettings::Default;
-                }
-                const int list[] = {WGL_CONTEXT_MAJOR_VERSION_ARB, static_cast<int>(settings.majorVersion),
-                                    WGL_CONTEXT_MINOR_VERSION_ARB, static_cast<int>(settings.minorVersion),
-                                    0};
-                std::copy(std::begin(list), std::end(list), attributes);
-            }
-
+            fillAttributes(attributes);
             context = hx_ptrc_wglCreateContextAttribsARB(deviceContext, sharedHandle, attributes);
             if (!context)
             {
