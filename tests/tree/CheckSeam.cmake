@@ -2,7 +2,7 @@
 # - a portable source (src/<module>/*.cpp) includes a header of a platform
 #   folder (src/<module>/win32/);
 # - a portable header includes one, unless it is a selecting header: named
-#   *Impl.hpp, with that one include as the only line that names win32/;
+#   *Impl.hpp, with that include as its only line that names win32/;
 # - graphics includes a private window header other than the declared one,
 #   window/ContextSupport.hpp.
 # First it checks itself on small trees it writes, each of which must fail for
@@ -21,14 +21,15 @@ function(find_breaches root out)
     endif()
     file(GLOB portable ${module}/*.cpp ${module}/*.hpp)
     foreach(file IN LISTS portable)
-      file(STRINGS ${file} lines REGEX "win32/")
-      list(LENGTH lines count)
-      if(count EQUAL 0)
+      file(STRINGS ${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"][^>\"]*win32/")
+      if(NOT includes)
         continue()
       endif()
       file(RELATIVE_PATH name ${root} ${file})
+      file(STRINGS ${file} lines REGEX "win32/")
+      list(LENGTH lines count)
       if(NOT file MATCHES "Impl\\.hpp$")
-        list(APPEND breaches "${name} names a platform folder: ${lines}")
+        list(APPEND breaches "${name} includes a platform header: ${includes}")
       elseif(count GREATER 1)
         list(APPEND breaches "${name} names a platform folder on ${count} lines; a selecting header has one")
       endif()
@@ -61,9 +62,9 @@ function(expect_breach what file text expected)
 endfunction()
 
 expect_breach(portable-source src/window/Window.cpp
-  "#include \"window/win32/WindowImplWin32.hpp\"\n" "names a platform folder")
+  "#include \"window/win32/WindowImplWin32.hpp\"\n" "includes a platform header")
 expect_breach(plain-header src/window/JoystickManager.hpp
-  "#include \"window/win32/JoystickImpl.hpp\"\n" "names a platform folder")
+  "#include \"window/win32/JoystickImpl.hpp\"\n" "includes a platform header")
 expect_breach(selecting-header-twice src/system/ClockImpl.hpp
   "#include \"system/win32/ClockImpl.hpp\"\n// see win32/ClockImpl.cpp\n" "on 2 lines")
 expect_breach(graphics-private-header src/graphics/Shader.cpp
