@@ -168,4 +168,43 @@ void WindowImpl::processSensorEvents()
     }
 }
 
+void WindowImpl::setMouseCursor(const std::shared_ptr<CursorImpl>&) {}
+
+void WindowImpl::setMouseCursorGrabbed(bool) {}
+
+void WindowImpl::setRawMouseMotionEnabled(bool) {}
+
+void WindowImpl::setFileDropAccepted(bool) {}
+
+void WindowImpl::setFullscreen(bool) {}
+
+float WindowImpl::getContentScale() const
+{
+    return 1.f;
+}
+
+std::vector<String> WindowImpl::takeDroppedFiles()
+{
+    if (pendingDrops.empty())
+        return {};
+    std::vector<String> files = std::move(pendingDrops.front());
+    pendingDrops.pop_front();
+    return files;
+}
+
+void WindowImpl::inputFilesDropped(std::vector<String> files, int x, int y)
+{
+    Event event = make(Event::FilesDropped);
+    event.fileDrop = {static_cast<unsigned int>(files.size()), x, y};
+    pendingDrops.push_back(std::move(files));
+    events.push(event);
+}
+
+void WindowImpl::inputContentScale(float scale)
+{
+    Event event = make(Event::ContentScaleChanged);
+    event.contentScale.scale = scale;
+    events.push(event);
+}
+
 } // namespace hx::priv

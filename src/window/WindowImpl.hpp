@@ -3,22 +3,27 @@
 #include "window/JoystickState.hpp"
 
 #include <halvex/system/NonCopyable.hpp>
+#include <halvex/system/String.hpp>
 #include <halvex/system/Vector2.hpp>
 #include <halvex/system/Vector3.hpp>
 #include <halvex/window/Event.hpp>
 #include <halvex/window/VideoMode.hpp>
 #include <halvex/window/WindowHandle.hpp>
 
+#include <deque>
+#include <memory>
 #include <queue>
+#include <vector>
 
 namespace hx
 {
 
-class String;
 struct ContextSettings;
 
 namespace priv
 {
+
+class CursorImpl;
 
 // The platform window under hx::Window: made by the two factories, it owns the
 // window's event queue, which the platform's message handling and the joystick
@@ -59,6 +64,20 @@ public:
     // A Resized event for every size step of a border drag instead of one at
     // its end; platforms whose drags block the caller ignore it.
     virtual void setLiveResize(bool enabled);
+
+    // The desktop around the window; a platform without one ignores them.
+    // The window does not own the cursor: once it is gone, the arrow shows.
+    virtual void setMouseCursor(const std::shared_ptr<CursorImpl>& cursor);
+    virtual void setMouseCursorGrabbed(bool grabbed);
+    virtual void setRawMouseMotionEnabled(bool enabled);
+    virtual void setFileDropAccepted(bool accepted);
+    virtual void setFullscreen(bool fullscreen);
+    // The display's scale for the window: its DPI / 96.
+    virtual float getContentScale() const;
+
+    // The names of the oldest FilesDropped event not yet taken; each event
+    // queued its own list, taken as the event is handed out.
+    std::vector<String> takeDroppedFiles();
 
 protected:
     WindowImpl();
@@ -112,6 +131,14 @@ protected:
         event.mouseWheelScroll = {wheel, delta, x, y};
         events.push(event);
     }
+    void inputMouseMovedRaw(int deltaX, int deltaY)
+    {
+        Event event = make(Event::MouseMovedRaw);
+        event.mouseMoveRaw = {deltaX, deltaY};
+        events.push(event);
+    }
+    void inputFilesDropped(std::vector<String> files, int x, int y);
+    void inputContentScale(float scale);
     void inputJoystickConnected(unsigned int joystick, bool connected);
     void inputJoystickMoved(unsigned int joystick, Joystick::Axis axis, float position);
     void inputJoystickButton(unsigned int joystick, unsigned int button, bool pressed);
@@ -142,6 +169,7 @@ private:
     void pushEvent(Event::EventType type) { events.push(make(type)); }
 
     std::queue<Event> events;
+    std::deque<std::vector<String>> pendingDrops;
     JoystickState joystickStates[Joystick::Count];
     Vector3f sensorValue[Sensor::Count];
     float joystickThreshold;

@@ -53,6 +53,14 @@ public:
     bool hasFocus() const override;
     void setLiveResize(bool enabled) override;
 
+    // The desktop side, in WindowDesktop.cpp.
+    void setMouseCursor(const std::shared_ptr<CursorImpl>& cursor) override;
+    void setMouseCursorGrabbed(bool grabbed) override;
+    void setRawMouseMotionEnabled(bool enabled) override;
+    void setFileDropAccepted(bool accepted) override;
+    void setFullscreen(bool fullscreen) override;
+    float getContentScale() const override;
+
 protected:
     // Pumps the pending messages of the calling thread, up to 1024 of them or
     // 0.1 s, so that a flood from another thread cannot hold the caller; what
@@ -91,6 +99,9 @@ private:
     static void registerWindowClass();
     static void pumpMessages();
     void switchToFullscreen(const VideoMode& mode);
+    // Whether this window changed the display mode; and the change undone.
+    bool fullscreenWindowIsThis() const;
+    void leaveDisplayMode();
     void cleanup();
     void setTracking(bool track);
     Modifiers currentModifiers();
@@ -105,6 +116,23 @@ private:
     void translateCharacter(WPARAM wParam, LPARAM lParam);
     void translateWheel(UINT message, WPARAM wParam, LPARAM lParam);
     void translateMouseMove(WPARAM wParam, LPARAM lParam);
+    // The messages of the desktop around the window (WindowDesktop.cpp).
+    void translateDesktopMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void translateRawInput(LPARAM lParam);
+    void translateDroppedFiles(WPARAM wParam);
+    void translateDpiChange(WPARAM wParam, LPARAM lParam);
+
+    // What shows over the client area: nothing while hidden, else the user's
+    // cursor while it lives and has an image, else the arrow.
+    HCURSOR clientCursor() const;
+    // Whether the window answers WM_SETCURSOR over its client area itself
+    // instead of letting the procedures below choose: always for a created
+    // window, for an adopted one only when hidden or given a cursor.
+    bool holdsClientCursor() const;
+    // Clips the pointer to the client area while grabbed and focused, and lets
+    // it go otherwise.
+    void updateGrab();
+    void releaseDesktop();
 
     // The window procedures: of the library's class, and of an adopted window's
     // entry in its subclass chain.
@@ -117,7 +145,6 @@ private:
     // procedure as it was right after subclassing (the chain's dispatcher);
     // 0 otherwise.
     LONG_PTR subclassedProcedure;
-    HCURSOR cursor;
     HICON icon;
     bool keyRepeatEnabled;
     Vector2<unsigned int> lastSize;
@@ -138,6 +165,26 @@ private:
     ModifierSample modifierSample = {};
     // Created windows only.
     std::unique_ptr<ModalLoop> modalLoop;
+
+    // The desktop side.
+    bool cursorVisible = true;
+    std::weak_ptr<CursorImpl> userCursor;
+    bool cursorGrabbed = false;
+    // This window set the system's clip rectangle and has not let it go.
+    bool clipping = false;
+    bool rawMouseMotion = false;
+    // The last absolute position of a device that reports positions (a pen,
+    // a remote session), for turning them into motion.
+    POINT rawAbsolute = {};
+    bool rawAbsoluteValid = false;
+    bool fileDropAccepted = false;
+    // A created window's style as made, to come back to from Style::Fullscreen.
+    DWORD createdStyle = 0;
+    // What setFullscreen(true) replaced, put back by setFullscreen(false).
+    bool borderless = false;
+    LONG windowedStyle = 0;
+    LONG windowedExStyle = 0;
+    RECT windowedRect = {};
 };
 
 } // namespace priv

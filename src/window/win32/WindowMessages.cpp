@@ -229,7 +229,7 @@ void WindowImplWin32::translateMessage(UINT message, WPARAM wParam, LPARAM lPara
 
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT)
-            SetCursor(cursor);
+            SetCursor(clientCursor());
         break;
 
     case WM_CLOSE:
@@ -240,6 +240,7 @@ void WindowImplWin32::translateMessage(UINT message, WPARAM wParam, LPARAM lPara
         // Every change of the client area passes through here, also for a
         // window whose own procedure never asks for WM_SIZE.
         refreshClientArea();
+        updateGrab();
         break;
 
     case WM_SIZE:
@@ -271,6 +272,7 @@ void WindowImplWin32::translateMessage(UINT message, WPARAM wParam, LPARAM lPara
         // Whatever was pressed or released meanwhile went to another window.
         modifierSample.valid = false;
         inputFocus(message == WM_SETFOCUS);
+        updateGrab();
         break;
 
     case WM_CHAR:
@@ -319,6 +321,7 @@ void WindowImplWin32::translateMessage(UINT message, WPARAM wParam, LPARAM lPara
         break;
 
     default:
+        translateDesktopMessage(message, wParam, lParam);
         break;
     }
 }
@@ -364,6 +367,10 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
     if (message == WM_CLOSE)
         return 0;
 
+    // The client area's cursor is ours; the default would ask the parent first.
+    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && window)
+        return TRUE;
+
     // Alt alone would hand the keyboard to the system menu; Alt+Space is the
     // request for it. The low four bits of the command are the system's own.
     if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && lParam != VK_SPACE)
@@ -399,6 +406,13 @@ LRESULT CALLBACK WindowImplWin32::subclassOnEvent(HWND windowHandle, UINT messag
         if (message == WM_NCDESTROY)
             window->subclassedProcedure = 0;
         SetLastError(sendersError);
+
+        // The window's own procedure would put its class's cursor back; and
+        // files taken for the application were released already.
+        if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && window->holdsClientCursor())
+            return TRUE;
+        if (message == WM_DROPFILES && window->fileDropAccepted)
+            return 0;
     }
 
     // The chain's entries must leave with the window.
