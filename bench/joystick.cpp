@@ -2,9 +2,11 @@
 // run, alternating.
 //
 // Pairs (library / reference):
-//   empty slots   hx::Joystick::update() with nothing plugged (real winmm)
-//                 joyGetPosEx on all eight ids, which is what a poll without the
-//                 connection cache would cost
+//   empty slots   hx::Joystick::update() with nothing plugged (real winmm and
+//                 XInput)
+//                 joyGetPosEx on all eight ids and XInputGetState on all four
+//                 users, which is what a poll without the connection cache
+//                 would cost
 // NOTE: under Wine an empty-slot probe returns at once, while each slot's cache
 // check reads an hx::Clock (a performance-counter query, about 0.1 us here);
 // there the cache costs more than the probes it saves, about 1 us per update,
@@ -23,6 +25,8 @@
 #include "window/win32/JoystickImpl.hpp"
 
 #include <windows.h>
+
+#include <xinput.h>
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +180,12 @@ int main()
     JoystickDriver::set(JoystickDriver::winmm());
     hx::Joystick::update();
 
+    using GetState = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
+    HMODULE xinput = LoadLibraryW(L"xinput1_4.dll");
+    const auto getState = xinput ? reinterpret_cast<GetState>(
+                                       reinterpret_cast<void (*)()>(GetProcAddress(xinput, "XInputGetState")))
+                                 : nullptr;
+
     std::vector<Pair> pairs;
     // An empty-slot update costs far more than a reading here, so it gets fewer calls.
     pairs.push_back({"empty slots",
@@ -185,13 +195,18 @@ int main()
                          hx::Joystick::update();
                          return 0.0;
                      },
-                     [] {
+                     [getState] {
                          double connected = 0;
                          for (UINT id = 0; id < hx::Joystick::Count; ++id)
                          {
                              JOYINFOEX info = {};
                              info.dwSize = sizeof(info);
                              connected += joyGetPosEx(id, &info) == JOYERR_NOERROR;
+                         }
+                         for (DWORD user = 0; getState && user < 4; ++user)
+                         {
+                             XINPUT_STATE state = {};
+                             connected += getState(user, &state) == ERROR_SUCCESS;
                          }
                          return connected;
                      },

@@ -2,6 +2,7 @@
 
 #include "window/win32/JoystickDriver.hpp"
 #include "window/win32/Win32Error.hpp"
+#include "window/win32/XInputDriver.hpp"
 
 #include <halvex/system/Clock.hpp>
 #include <halvex/system/Err.hpp>
@@ -23,10 +24,13 @@ static_assert(sizeof(JOYCAPSW) == 728, "winmm checks the size argument against i
 struct ConnectionCacheEntry
 {
     bool connected = false;
-    Clock timer;
+    Time probedAt;
 };
 
+// One clock for every entry, read once per round of probes.
+Clock cacheClock;
 ConnectionCacheEntry connectionCache[Joystick::Count];
+ConnectionCacheEntry xinputCache[JoystickImpl::XInputUserCount];
 const Time connectionRefreshDelay = milliseconds(500);
 
 bool probe(unsigned int index)
@@ -36,6 +40,69 @@ bool probe(unsigned int index)
     info.dwFlags = 0;
     return JoystickDriver::get().getPosEx(index, &info) == JOYERR_NOERROR;
 }
+
+bool probeXInput(unsigned int user)
+{
+    const XInputDriver& xinput = XInputDriver::get();
+    XINPUT_STATE state = {};
+    return xinput.getState && xinput.getState(user, &state) == ERROR_SUCCESS;
+}
+
+template <typename Probe>
+bool cachedProbe(ConnectionCacheEntry& entry, Time now, Probe probe)
+{
+    if (now - entry.probedAt > connectionRefreshDelay)
+    {
+        entry.probedAt = now;
+        entry.connected = probe();
+    }
+    return entry.connected;
+}
+
+// A stick from -32768 to 32767 as -100 to 100, 0 staying 0.
+float stick(SHORT value)
+{
+    return static_cast<float>(value) * 100.f / (value < 0 ? 32768.f : 32767.f);
+}
+
+String xinputName(BYTE subType)
+{
+    switch (subType)
+    {
+    case XINPUT_DEVSUBTYPE_GAMEPAD:
+        return String("XInput Gamepad");
+    case XINPUT_DEVSUBTYPE_WHEEL:
+        return String("XInput Wheel");
+    case XINPUT_DEVSUBTYPE_ARCADE_STICK:
+        return String("XInput Arcade Stick");
+    // NOTE: spelled XINPUT_DEVSUBTYPE_FLIGHT_SICK by mingw-w64's header.
+    case 0x04:
+        return String("XInput Flight Stick");
+    case XINPUT_DEVSUBTYPE_DANCE_PAD:
+        return String("XInput Dance Pad");
+    case XINPUT_DEVSUBTYPE_GUITAR:
+    case XINPUT_DEVSUBTYPE_GUITAR_ALTERNATE:
+    case XINPUT_DEVSUBTYPE_GUITAR_BASS:
+        return String("XInput Guitar");
+    case XINPUT_DEVSUBTYPE_DRUM_KIT:
+        return String("XInput Drum Kit");
+    case XINPUT_DEVSUBTYPE_ARCADE_PAD:
+        return String("XInput Arcade Pad");
+    default:
+        return String("XInput Controller");
+    }
+}
+
+// What XInputGetCapabilitiesEx fills: the capabilities, then the USB ids.
+struct CapabilitiesEx
+{
+    XINPUT_CAPABILITIES capabilities;
+    WORD vendorId;
+    WORD productId;
+    WORD productVersion;
+    WORD unknown1;
+    DWORD unknown2;
+};
 
 // -100 at min, 100 at max. A device that declares an empty range (usually
 // for an axis it lacks) reads 0 there instead of a division by zero.
@@ -124,31 +191,41 @@ String getDeviceName(unsigned int index, const JOYCAPSW& caps)
 
 void JoystickImpl::initialize()
 {
+    const Time probedAt = now();
     for (unsigned int i = 0; i < Joystick::Count; ++i)
-    {
-        connectionCache[i].connected = probe(i);
-        connectionCache[i].timer.restart();
-    }
+        connectionCache[i] = {probe(i), probedAt};
+    for (unsigned int user = 0; user < XInputUserCount; ++user)
+        xinputCache[user] = {probeXInput(user), probedAt};
+}
+
+Time JoystickImpl::now()
+{
+    return cacheClock.getElapsedTime();
 }
 
 void JoystickImpl::cleanup() {}
 
-bool JoystickImpl::isConnected(unsigned int index)
+bool JoystickImpl::isConnected(unsigned int index, Time now)
 {
-    ConnectionCacheEntry& entry = connectionCache[index];
-    if (entry.timer.getElapsedTime() > connectionRefreshDelay)
-    {
-        entry.timer.restart();
-        entry.connected = probe(index);
-    }
-    return entry.connected;
+    return cachedProbe(connectionCache[index], now, [index] { return probe(index); });
+}
+
+bool JoystickImpl::isXInputConnected(unsigned int user, Time now)
+{
+    return cachedProbe(xinputCache[user], now, [user] { return probeXInput(user); });
 }
 
 bool JoystickImpl::open(unsigned int joystickIndex)
 {
     index = joystickIndex;
+    xinputUser = -1;
     if (JoystickDriver::get().getDevCaps(index, &caps, sizeof(caps)) != JOYERR_NOERROR)
         return false;
+    if (XInputDriver::get().getState && isXInputDevice(caps.wMid, caps.wPid))
+    {
+        connectionCache[index].connected = false;
+        return false;
+    }
 
     identification.name = getDeviceName(index, caps);
     identification.manufacturerId = caps.wMid;
@@ -156,11 +233,61 @@ bool JoystickImpl::open(unsigned int joystickIndex)
     return true;
 }
 
-void JoystickImpl::close() {}
+bool JoystickImpl::openXInput(unsigned int user)
+{
+    const XInputDriver& xinput = XInputDriver::get();
+    XINPUT_CAPABILITIES capabilities = {};
+    if (!xinput.getCapabilities || xinput.getCapabilities(user, 0, &capabilities) != ERROR_SUCCESS)
+    {
+        // Gone since the probe: not asked again before the next one.
+        xinputCache[user].connected = false;
+        return false;
+    }
+    xinputUser = static_cast<int>(user);
+    identification.name = xinputName(capabilities.SubType);
+    // The ids are only in the unnamed call; Microsoft's otherwise.
+    CapabilitiesEx extended = {};
+    if (xinput.getCapabilitiesEx && xinput.getCapabilitiesEx(1, user, 0, &extended) == ERROR_SUCCESS)
+    {
+        identification.manufacturerId = extended.vendorId;
+        identification.productId = extended.productId;
+    }
+    else
+    {
+        identification.manufacturerId = 0x045E;
+        identification.productId = 0;
+    }
+    return true;
+}
+
+bool JoystickImpl::setVibration(float low, float high)
+{
+    const XInputDriver& xinput = XInputDriver::get();
+    if (xinputUser < 0 || !xinput.setState)
+        return false;
+    auto speed = [](float value) {
+        const float clamped = value < 0.f ? 0.f : (value > 1.f ? 1.f : value);
+        return static_cast<WORD>(clamped * 65535.f + 0.5f);
+    };
+    XINPUT_VIBRATION vibration = {speed(low), speed(high)};
+    return xinput.setState(static_cast<DWORD>(xinputUser), &vibration) == ERROR_SUCCESS;
+}
+
+void JoystickImpl::close()
+{
+    xinputUser = -1;
+}
 
 JoystickCapabilities JoystickImpl::getCapabilities() const
 {
     JoystickCapabilities capabilities;
+    if (xinputUser >= 0)
+    {
+        capabilities.buttonCount = 10;
+        for (bool& axis : capabilities.axes)
+            axis = true;
+        return capabilities;
+    }
     capabilities.buttonCount = std::min<unsigned int>(caps.wNumButtons, Joystick::ButtonCount);
     capabilities.axes[Joystick::X] = true;
     capabilities.axes[Joystick::Y] = true;
@@ -181,6 +308,8 @@ Joystick::Identification JoystickImpl::getIdentification() const
 JoystickState JoystickImpl::update()
 {
     JoystickState state;
+    if (xinputUser >= 0)
+        return updateXInput();
 
     JOYINFOEX pos = {};
     pos.dwSize = sizeof(pos);
@@ -212,6 +341,44 @@ JoystickState JoystickImpl::update()
     for (unsigned int i = 0; i < Joystick::ButtonCount; ++i)
         state.buttons[i] = (pos.dwButtons & (1u << i)) != 0;
 
+    return state;
+}
+
+JoystickState JoystickImpl::updateXInput() const
+{
+    JoystickState state;
+    XINPUT_STATE reading = {};
+    if (XInputDriver::get().getState(static_cast<DWORD>(xinputUser), &reading) != ERROR_SUCCESS)
+        return state;
+
+    state.connected = true;
+    const XINPUT_GAMEPAD& pad = reading.Gamepad;
+    // XInput's sticks grow upwards; winmm's, and so ours, downwards.
+    state.axes[Joystick::X] = stick(pad.sThumbLX);
+    state.axes[Joystick::Y] = -stick(pad.sThumbLY);
+    state.axes[Joystick::U] = stick(pad.sThumbRX);
+    state.axes[Joystick::V] = -stick(pad.sThumbRY);
+    state.axes[Joystick::Z] = static_cast<float>(pad.bLeftTrigger) * 100.f / 255.f;
+    state.axes[Joystick::R] = static_cast<float>(pad.bRightTrigger) * 100.f / 255.f;
+    const WORD buttons = pad.wButtons;
+    auto held = [buttons](WORD mask) { return (buttons & mask) != 0; };
+    state.axes[Joystick::PovX] =
+        (held(XINPUT_GAMEPAD_DPAD_RIGHT) ? 100.f : 0.f) - (held(XINPUT_GAMEPAD_DPAD_LEFT) ? 100.f : 0.f);
+    state.axes[Joystick::PovY] =
+        (held(XINPUT_GAMEPAD_DPAD_UP) ? 100.f : 0.f) - (held(XINPUT_GAMEPAD_DPAD_DOWN) ? 100.f : 0.f);
+
+    const WORD layout[10] = {XINPUT_GAMEPAD_A,
+                             XINPUT_GAMEPAD_B,
+                             XINPUT_GAMEPAD_X,
+                             XINPUT_GAMEPAD_Y,
+                             XINPUT_GAMEPAD_LEFT_SHOULDER,
+                             XINPUT_GAMEPAD_RIGHT_SHOULDER,
+                             XINPUT_GAMEPAD_BACK,
+                             XINPUT_GAMEPAD_START,
+                             XINPUT_GAMEPAD_LEFT_THUMB,
+                             XINPUT_GAMEPAD_RIGHT_THUMB};
+    for (unsigned int i = 0; i < 10; ++i)
+        state.buttons[i] = held(layout[i]);
     return state;
 }
 
