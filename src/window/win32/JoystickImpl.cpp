@@ -245,8 +245,11 @@ bool JoystickImpl::openXInput(unsigned int user)
     }
     xinputUser = static_cast<int>(user);
     identification.name = xinputName(capabilities.SubType);
-    // The ids are only in the unnamed call; Microsoft's otherwise.
+    // The ids are only in the unnamed call (not in every XInput), else in the
+    // HID devices under XInput, else Microsoft's.
     CapabilitiesEx extended = {};
+    identification.manufacturerId = 0x045E;
+    identification.productId = 0;
     if (xinput.getCapabilitiesEx && xinput.getCapabilitiesEx(1, user, 0, &extended) == ERROR_SUCCESS)
     {
         identification.manufacturerId = extended.vendorId;
@@ -254,8 +257,7 @@ bool JoystickImpl::openXInput(unsigned int user)
     }
     else
     {
-        identification.manufacturerId = 0x045E;
-        identification.productId = 0;
+        getXInputDeviceIds(identification.manufacturerId, identification.productId);
     }
     return true;
 }

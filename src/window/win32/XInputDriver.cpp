@@ -41,19 +41,29 @@ const XInputDriver& XInputDriver::get()
     return driver;
 }
 
-bool isXInputDevice(unsigned int vendorId, unsigned int productId)
+namespace
 {
-    // NOTE: Windows lists an XInput controller through winmm and DirectInput
-    // too, as the HID device under it, whose name holds "IG_" (Microsoft's
-    // documented way to tell them apart). winmm gives only the USB ids, so a
-    // winmm device is XInput's when an "IG_" HID device has the same ids.
+
+struct UsbIds
+{
+    unsigned int vendorId;
+    unsigned int productId;
+};
+
+// The USB ids of every HID device that XInput drives.
+// NOTE: Windows lists an XInput controller through winmm and DirectInput too,
+// as the HID device under it, whose name holds "IG_" (Microsoft's documented
+// way to tell them apart).
+std::vector<UsbIds> xinputHidDevices()
+{
+    std::vector<UsbIds> found;
     UINT count = 0;
     if (GetRawInputDeviceList(NULL, &count, sizeof(RAWINPUTDEVICELIST)) != 0 || count == 0)
-        return false;
+        return found;
     std::vector<RAWINPUTDEVICELIST> devices(count);
     const UINT listed = GetRawInputDeviceList(devices.data(), &count, sizeof(RAWINPUTDEVICELIST));
     if (listed == static_cast<UINT>(-1))
-        return false;
+        return found;
 
     for (UINT i = 0; i < listed; ++i)
     {
@@ -62,18 +72,44 @@ bool isXInputDevice(unsigned int vendorId, unsigned int productId)
         RID_DEVICE_INFO info = {};
         info.cbSize = sizeof(info);
         UINT size = sizeof(info);
+        wchar_t name[512] = {};
+        UINT nameSize = 512;
         if (GetRawInputDeviceInfoW(devices[i].hDevice, RIDI_DEVICEINFO, &info, &size) ==
                 static_cast<UINT>(-1) ||
-            info.hid.dwVendorId != vendorId || info.hid.dwProductId != productId)
-            continue;
-        wchar_t name[512] = {};
-        size = 512;
-        if (GetRawInputDeviceInfoW(devices[i].hDevice, RIDI_DEVICENAME, name, &size) == static_cast<UINT>(-1))
+            GetRawInputDeviceInfoW(devices[i].hDevice, RIDI_DEVICENAME, name, &nameSize) ==
+                static_cast<UINT>(-1))
             continue;
         if (std::wcsstr(name, L"IG_") || std::wcsstr(name, L"ig_"))
-            return true;
+            found.push_back({info.hid.dwVendorId, info.hid.dwProductId});
     }
+    return found;
+}
+
+} // namespace
+
+bool isXInputDevice(unsigned int vendorId, unsigned int productId)
+{
+    // winmm gives only the USB ids: a winmm device is XInput's when an XInput
+    // HID device has the same ones.
+    for (const UsbIds& ids : xinputHidDevices())
+        if (ids.vendorId == vendorId && ids.productId == productId)
+            return true;
     return false;
+}
+
+bool getXInputDeviceIds(unsigned int& vendorId, unsigned int& productId)
+{
+    // Nothing ties an XInput user to its HID device; ids that every XInput
+    // device shares are the user's too.
+    const std::vector<UsbIds> devices = xinputHidDevices();
+    if (devices.empty())
+        return false;
+    for (const UsbIds& ids : devices)
+        if (ids.vendorId != devices[0].vendorId || ids.productId != devices[0].productId)
+            return false;
+    vendorId = devices[0].vendorId;
+    productId = devices[0].productId;
+    return true;
 }
 
 } // namespace hx::priv

@@ -26,4 +26,8 @@ struct XInputDriver
 // drives, and so listed through XInput already.
 bool isXInputDevice(unsigned int vendorId, unsigned int productId);
 
+// The USB ids of the XInput devices when they all share one pair; false when
+// there is none, or devices of several kinds.
+bool getXInputDeviceIds(unsigned int& vendorId, unsigned int& productId);
+
 } // namespace hx::priv

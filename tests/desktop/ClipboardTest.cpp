@@ -1,0 +1,116 @@
+#include "DesktopSupport.hpp"
+
+#include <halvex/window/Clipboard.hpp>
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <string>
+
+namespace
+{
+
+using hx::Clipboard;
+using hx::String;
+using namespace hxtest;
+
+struct Text
+{
+    const char* what;
+    String text;
+};
+
+std::vector<Text> texts()
+{
+    std::u32string big;
+    // 1 MB of UTF-8, with a character of every length in it.
+    while (big.size() < 300000)
+        big += U"a\u00e9\u65e5\U0001F600";
+    return {
+        {"ASCII", String::fromUtf8("plain text, with\ttabs and\r\nlines")},
+        {"CJK", String::fromUtf8("日本語のテキスト，中文")},
+        {"emoji beyond the BMP", String::fromUtf8("\xF0\x9F\x98\x80 \xF0\x9F\x8E\x89 \xF4\x8F\xBF\xBD")},
+        {"empty", String()},
+        {"1 MB", String(std::basic_string<unsigned int>(big.begin(), big.end()))},
+    };
+}
+
+TEST(Clipboard, RoundTripsInOneProcess)
+{
+    for (const Text& t : texts())
+    {
+        ASSERT_TRUE(Clipboard::setString(String("something else"))) << t.what;
+        ASSERT_TRUE(Clipboard::setString(t.text)) << t.what;
+        EXPECT_TRUE(Clipboard::getString() == t.text)
+            << t.what << ": " << utf8(Clipboard::getString()).substr(0, 80);
+    }
+}
+
+// What one process sets, another reads.
+TEST(Clipboard, AChildProcessReadsWhatTheParentSet)
+{
+    const String text = String::fromUtf8("from the parent: Grüße \xF0\x9F\x98\x80");
+    ASSERT_TRUE(Clipboard::setString(text));
+
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
+    HANDLE readEnd = NULL, writeEnd = NULL;
+    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
+    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = writeEnd;
+    PROCESS_INFORMATION process = {};
+    std::wstring line = L"halvex-clipboard-child.exe";
+    ASSERT_TRUE(CreateProcessW(NULL, line.data(), NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process));
+    CloseHandle(writeEnd);
+    std::string output;
+    char buffer[4096];
+    DWORD read = 0;
+    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, NULL) && read > 0)
+        output.append(buffer, read);
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
+    CloseHandle(process.hProcess);
+    CloseHandle(process.hThread);
+    CloseHandle(readEnd);
+    EXPECT_EQ(output, utf8(text));
+}
+
+// The X side: other programs of the desktop read and set the same clipboard.
+TEST(Clipboard, XProgramsReadWhatWeSetAndSetWhatWeRead)
+{
+    const String ours = String::fromUtf8("to X: 日本語 \xF0\x9F\x98\x80 é");
+    ASSERT_TRUE(Clipboard::setString(ours));
+    HostResult read;
+    for (int i = 0; i < 20; ++i)
+    {
+        read = runOnHost("xclip -selection clipboard -o");
+        if (read.output == utf8(ours))
+            break;
+        settle(100);
+    }
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_EQ(hex(read.output), hex(utf8(ours)));
+
+    const std::string theirs = "from X: Grüße – 中文 \xF0\x9F\x8E\x89";
+    const std::string file = scratchPath("clip.txt");
+    ASSERT_TRUE(writeFile(file, theirs));
+    // xclip serves the selection until another program takes it, or 20 s.
+    ASSERT_EQ(runOnHost("(timeout 20 xclip -quiet -selection clipboard -i " + file + " >/dev/null 2>&1 &)")
+                  .exitCode,
+              0);
+    String got;
+    for (int i = 0; i < 30 && utf8(got) != theirs; ++i)
+    {
+        settle(100);
+        got = Clipboard::getString();
+    }
+    EXPECT_EQ(hex(utf8(got)), hex(theirs));
+    // Ours again, which ends the xclip above.
+    Clipboard::setString(String("done"));
+    DeleteFileA(windowsPath(file).c_str());
+}
+
+} // namespace
