@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ TEST(InputExample, PrintsTheInputItReceivesAndSaysWhatIsAbsent)
     // layout would produce.
     PostMessageW(window, WM_CHAR, 0xE9, 1);
     PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(300, 40));
+    PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(40, 30));
     PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(41, 31));
     PostMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(41, 31));
     POINT screen = {50, 60};
@@ -52,28 +55,89 @@ TEST(InputExample, PrintsTheInputItReceivesAndSaysWhatIsAbsent)
     ASSERT_GE(printed.size(), 2u) << example.standardOutput();
     EXPECT_EQ(printed[0], "joysticks: none connected (one plugged in later is reported)");
     EXPECT_EQ(printed[1], "sensors: none on this platform, so no sensor event will arrive");
+    EXPECT_EQ(printed[2], "content scale: 1");
 
     // In the order posted; the window may add focus and mouse-tracking lines
     // of its own in between.
-    const char* const expected[] = {"key pressed A",
-                                    "key released A",
-                                    "text U+00E9",
-                                    "mouse moved to 40, 30",
-                                    "mouse button left pressed at 41, 31",
-                                    "mouse button left released at 41, 31",
-                                    "mouse wheel vertical -2 at 50, 60",
-                                    "closed"};
-    std::size_t next = 2;
+    const char* const expected[] = {
+        "key pressed A", "key released A", "text U+00E9", "mouse moved to 40, 30", "mouse moved to 300, 40",
+        // The real pointer's moves may come between, but
+        // they cannot reach the top-right quarter.
+        "cursor text", "mouse moved to 40, 30", "mouse button left pressed at 41, 31",
+        "mouse button left released at 41, 31", "mouse wheel vertical -2 at 50, 60", "closed"};
+    std::size_t next = 3;
     for (const char* line : expected)
     {
         while (next < printed.size() && printed[next] != line)
             ++next;
         EXPECT_LT(next, printed.size()) << "missing, or out of order: " << line << "\n"
                                         << example.standardOutput();
-        next = next < printed.size() ? next + 1 : 2;
+        next = next < printed.size() ? next + 1 : 3;
     }
     EXPECT_EQ(printed.back(), "closed");
     EXPECT_EQ(example.standardError(), "");
+}
+
+// Typed text goes to the clipboard with Ctrl+C, and Ctrl+V pastes, through
+// real key presses, which the keyboard turns into control characters.
+TEST(InputExample, CopiesTheTypedTextAndPastesTheClipboard)
+{
+    ExampleProcess example("input");
+    ASSERT_TRUE(example.start({"--seconds", "60"}));
+    HWND window = example.waitForWindow(L"halvex input", 20000);
+    ASSERT_NE(window, nullptr);
+    PostMessageW(window, WM_CHAR, 'h', 1);
+    PostMessageW(window, WM_CHAR, 0xE9, 1);
+
+    auto press = [](std::initializer_list<WORD> keys) {
+        std::vector<INPUT> inputs;
+        for (WORD key : keys)
+        {
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = key;
+            inputs.push_back(input);
+        }
+        for (auto key = keys.end(); key != keys.begin();)
+        {
+            INPUT input = {};
+            input.type = INPUT_KEYBOARD;
+            input.ki.wVk = *--key;
+            input.ki.dwFlags = KEYEVENTF_KEYUP;
+            inputs.push_back(input);
+        }
+        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    };
+    auto printedLine = [&example](const std::string& line) {
+        for (int i = 0; i < 100; ++i, Sleep(20))
+            if (example.standardOutput().find(line + "\n") != std::string::npos ||
+                example.standardOutput().find(line + "\r\n") != std::string::npos)
+                return true;
+        return false;
+    };
+
+    // Another test's window may take the focus; the keys then go there.
+    bool copied = false;
+    for (int attempt = 0; attempt < 3 && !copied; ++attempt)
+    {
+        SetForegroundWindow(window);
+        Sleep(100);
+        press({VK_CONTROL, 'C'});
+        copied = printedLine("copied: h\xC3\xA9");
+    }
+    ASSERT_TRUE(copied) << example.standardOutput();
+
+    bool pasted = false;
+    for (int attempt = 0; attempt < 3 && !pasted; ++attempt)
+    {
+        SetForegroundWindow(window);
+        Sleep(100);
+        press({VK_CONTROL, 'V'});
+        pasted = printedLine("pasted: h\xC3\xA9");
+    }
+    EXPECT_TRUE(pasted) << example.standardOutput();
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_EQ(example.waitForExit(30000), 0);
 }
 
 } // namespace
