@@ -1,12 +1,17 @@
 #include "DesktopSupport.hpp"
 
+#include "system/ErrCapture.hpp"
+
+#include <halvex/system/Clock.hpp>
 #include <halvex/window/Clipboard.hpp>
 
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 
 namespace
 {
@@ -111,6 +116,42 @@ TEST(Clipboard, XProgramsReadWhatWeSetAndSetWhatWeRead)
     // Ours again, which ends the xclip above.
     Clipboard::setString(String("done"));
     DeleteFileA(windowsPath(file).c_str());
+}
+
+// Held open by someone else for a second: each call gives up after its bound
+// with the system's reason, and works again once the clipboard is free.
+TEST(Clipboard, AClipboardHeldElsewhereFailsWithinTheBound)
+{
+    ASSERT_TRUE(Clipboard::setString(String("before")));
+    std::atomic<bool> opened(false);
+    std::thread holder([&opened] {
+        HWND owner = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, NULL, NULL, NULL);
+        opened = OpenClipboard(owner) != FALSE;
+        Sleep(1000);
+        CloseClipboard();
+        DestroyWindow(owner);
+    });
+    while (!opened)
+        Sleep(1);
+
+    hxtest::ErrCapture capture;
+    hx::Clock clock;
+    EXPECT_FALSE(Clipboard::setString(String("during")));
+    const float setTook = clock.restart().asSeconds();
+    EXPECT_TRUE(Clipboard::getString().isEmpty());
+    const float getTook = clock.getElapsedTime().asSeconds();
+    // 100 ms of retries; far below the second the clipboard is held.
+    EXPECT_GE(setTook, 0.09f);
+    EXPECT_LT(setTook, 0.5f);
+    EXPECT_LT(getTook, 0.5f);
+    const std::vector<std::string> lines = capture.lines();
+    ASSERT_EQ(lines.size(), 2u) << capture.text();
+    EXPECT_EQ(lines[0].rfind("Failed to set the clipboard: ", 0), 0u) << lines[0];
+    EXPECT_GT(lines[0].size(), std::string("Failed to set the clipboard: ").size()) << "the system's reason";
+    EXPECT_EQ(lines[1].rfind("Failed to read the clipboard: ", 0), 0u) << lines[1];
+
+    holder.join();
+    EXPECT_TRUE(Clipboard::getString() == String("before"));
 }
 
 } // namespace

@@ -76,6 +76,14 @@ TEST(Pointer, GrabKeepsThePointerInsideAcrossAFocusChange)
         EXPECT_TRUE(inside(area, xPointer())) << "x " << xPointer().x << " y " << xPointer().y;
     }
 
+    // Moved: the grab follows the client area.
+    window.setPosition({600, 500});
+    settle(100);
+    const RECT moved = clientOnScreen(handle);
+    movePointer(5, 5);
+    EXPECT_TRUE(inside(moved, xPointer())) << "x " << xPointer().x << " y " << xPointer().y;
+    EXPECT_FALSE(inside(area, xPointer())) << "still in the old place";
+
     // Let go, by the window and then for good at its end.
     window.setMouseCursorGrabbed(false);
     movePointer(5, 5);
