@@ -4,9 +4,10 @@
 // Pairs (library / reference):
 //   empty slots   hx::Joystick::update() with nothing plugged (real winmm and
 //                 XInput)
-//                 joyGetPosEx on all eight ids and XInputGetState on all four
-//                 users, which is what a poll without the connection cache
-//                 would cost
+//                 joyGetPosEx on all eight ids, which is what a poll without the
+//                 connection cache would cost on winmm alone: the library side
+//                 also keeps the cache of the four XInput users (a reference
+//                 with their probes moved the other pair's code and timings)
 // NOTE: under Wine an empty-slot probe returns at once, while each slot's cache
 // check reads an hx::Clock (a performance-counter query, about 0.1 us here);
 // there the cache costs more than the probes it saves, about 1 us per update,
@@ -25,8 +26,6 @@
 #include "window/win32/JoystickImpl.hpp"
 
 #include <windows.h>
-
-#include <xinput.h>
 
 #include <algorithm>
 #include <cmath>
@@ -180,12 +179,6 @@ int main()
     JoystickDriver::set(JoystickDriver::winmm());
     hx::Joystick::update();
 
-    using GetState = DWORD(WINAPI*)(DWORD, XINPUT_STATE*);
-    HMODULE xinput = LoadLibraryW(L"xinput1_4.dll");
-    const auto getState = xinput ? reinterpret_cast<GetState>(
-                                       reinterpret_cast<void (*)()>(GetProcAddress(xinput, "XInputGetState")))
-                                 : nullptr;
-
     std::vector<Pair> pairs;
     // An empty-slot update costs far more than a reading here, so it gets fewer calls.
     pairs.push_back({"empty slots",
@@ -195,18 +188,13 @@ int main()
                          hx::Joystick::update();
                          return 0.0;
                      },
-                     [getState] {
+                     [] {
                          double connected = 0;
                          for (UINT id = 0; id < hx::Joystick::Count; ++id)
                          {
                              JOYINFOEX info = {};
                              info.dwSize = sizeof(info);
                              connected += joyGetPosEx(id, &info) == JOYERR_NOERROR;
-                         }
-                         for (DWORD user = 0; getState && user < 4; ++user)
-                         {
-                             XINPUT_STATE state = {};
-                             connected += getState(user, &state) == ERROR_SUCCESS;
                          }
                          return connected;
                      },

@@ -59,12 +59,6 @@ bool cachedProbe(ConnectionCacheEntry& entry, Time now, Probe probe)
     return entry.connected;
 }
 
-// A stick from -32768 to 32767 as -100 to 100, 0 staying 0.
-float stick(SHORT value)
-{
-    return static_cast<float>(value) * 100.f / (value < 0 ? 32768.f : 32767.f);
-}
-
 String xinputName(BYTE subType)
 {
     switch (subType)
@@ -307,11 +301,9 @@ Joystick::Identification JoystickImpl::getIdentification() const
     return identification;
 }
 
-JoystickState JoystickImpl::update()
+JoystickState JoystickImpl::updateWinmm()
 {
     JoystickState state;
-    if (xinputUser >= 0)
-        return updateXInput();
 
     JOYINFOEX pos = {};
     pos.dwSize = sizeof(pos);
@@ -343,44 +335,6 @@ JoystickState JoystickImpl::update()
     for (unsigned int i = 0; i < Joystick::ButtonCount; ++i)
         state.buttons[i] = (pos.dwButtons & (1u << i)) != 0;
 
-    return state;
-}
-
-JoystickState JoystickImpl::updateXInput() const
-{
-    JoystickState state;
-    XINPUT_STATE reading = {};
-    if (XInputDriver::get().getState(static_cast<DWORD>(xinputUser), &reading) != ERROR_SUCCESS)
-        return state;
-
-    state.connected = true;
-    const XINPUT_GAMEPAD& pad = reading.Gamepad;
-    // XInput's sticks grow upwards; winmm's, and so ours, downwards.
-    state.axes[Joystick::X] = stick(pad.sThumbLX);
-    state.axes[Joystick::Y] = -stick(pad.sThumbLY);
-    state.axes[Joystick::U] = stick(pad.sThumbRX);
-    state.axes[Joystick::V] = -stick(pad.sThumbRY);
-    state.axes[Joystick::Z] = static_cast<float>(pad.bLeftTrigger) * 100.f / 255.f;
-    state.axes[Joystick::R] = static_cast<float>(pad.bRightTrigger) * 100.f / 255.f;
-    const WORD buttons = pad.wButtons;
-    auto held = [buttons](WORD mask) { return (buttons & mask) != 0; };
-    state.axes[Joystick::PovX] =
-        (held(XINPUT_GAMEPAD_DPAD_RIGHT) ? 100.f : 0.f) - (held(XINPUT_GAMEPAD_DPAD_LEFT) ? 100.f : 0.f);
-    state.axes[Joystick::PovY] =
-        (held(XINPUT_GAMEPAD_DPAD_UP) ? 100.f : 0.f) - (held(XINPUT_GAMEPAD_DPAD_DOWN) ? 100.f : 0.f);
-
-    const WORD layout[10] = {XINPUT_GAMEPAD_A,
-                             XINPUT_GAMEPAD_B,
-                             XINPUT_GAMEPAD_X,
-                             XINPUT_GAMEPAD_Y,
-                             XINPUT_GAMEPAD_LEFT_SHOULDER,
-                             XINPUT_GAMEPAD_RIGHT_SHOULDER,
-                             XINPUT_GAMEPAD_BACK,
-                             XINPUT_GAMEPAD_START,
-                             XINPUT_GAMEPAD_LEFT_THUMB,
-                             XINPUT_GAMEPAD_RIGHT_THUMB};
-    for (unsigned int i = 0; i < 10; ++i)
-        state.buttons[i] = held(layout[i]);
     return state;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "window/JoystickState.hpp"
+
 #include <windows.h>
 
 #include <xinput.h>
@@ -21,6 +23,11 @@ struct XInputDriver
     // Loaded on the first call.
     static const XInputDriver& get();
 };
+
+// One reading of an XInput user in the layout of JoystickImpl::openXInput; the
+// empty state when the user is not connected. Out of the joystick code's own
+// file, so that its winmm reading keeps its own small frame.
+JoystickState readXInputState(DWORD user);
 
 // Whether a device that winmm lists (by its USB ids) is one that XInput
 // drives, and so listed through XInput already.
