@@ -117,25 +117,19 @@ TEST(InputExample, CopiesTheTypedTextAndPastesTheClipboard)
     };
 
     // Another test's window may take the focus; the keys then go there.
-    bool copied = false;
-    for (int attempt = 0; attempt < 3 && !copied; ++attempt)
-    {
-        SetForegroundWindow(window);
-        Sleep(100);
-        press({VK_CONTROL, 'C'});
-        copied = printedLine("copied: h\xC3\xA9");
-    }
-    ASSERT_TRUE(copied) << example.standardOutput();
-
-    bool pasted = false;
-    for (int attempt = 0; attempt < 3 && !pasted; ++attempt)
-    {
-        SetForegroundWindow(window);
-        Sleep(100);
-        press({VK_CONTROL, 'V'});
-        pasted = printedLine("pasted: h\xC3\xA9");
-    }
-    EXPECT_TRUE(pasted) << example.standardOutput();
+    auto pressUntilPrinted = [&](WORD key, const std::string& line) {
+        for (int attempt = 0; attempt < 3; ++attempt)
+        {
+            SetForegroundWindow(window);
+            Sleep(100);
+            press({VK_CONTROL, key});
+            if (printedLine(line))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(pressUntilPrinted('C', "copied: h\xC3\xA9")) << example.standardOutput();
+    EXPECT_TRUE(pressUntilPrinted('V', "pasted: h\xC3\xA9")) << example.standardOutput();
     PostMessageW(window, WM_CLOSE, 0, 0);
     EXPECT_EQ(example.waitForExit(30000), 0);
 }
