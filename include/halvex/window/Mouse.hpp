@@ -34,7 +34,8 @@ enum Wheel
 bool isButtonPressed(Button button);
 
 // The pointer's position on the screen, or relative to the client area of a
-// window (negative or beyond its size when outside it).
+// window (negative or beyond its size when outside it; on the screen for a
+// closed window).
 Vector2i getPosition();
 Vector2i getPosition(const Window& relativeTo);
 

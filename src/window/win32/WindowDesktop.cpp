@@ -221,6 +221,8 @@ void WindowImplWin32::releaseDesktop()
     }
     if (rawMouseMotion)
         setRawMouseMotionEnabled(false);
+    if (fileDropAccepted)
+        setFileDropAccepted(false);
 }
 
 void WindowImplWin32::translateDesktopMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -145,6 +145,10 @@ WindowImplWin32::~WindowImplWin32()
     {
         // The application may have destroyed its window already; its last
         // message took the subclass with it.
+        // The clip rectangle and the raw mouse are the process's, not the
+        // window's; and the window's drops go back to its application.
+        if (IsWindow(handle))
+            releaseDesktop();
         if (subclassedProcedure && IsWindow(handle))
         {
             const auto id = reinterpret_cast<UINT_PTR>(this);
