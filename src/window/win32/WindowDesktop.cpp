@@ -148,7 +148,8 @@ void WindowImplWin32::setRawMouseMotionEnabled(bool enabled)
 
 void WindowImplWin32::setFileDropAccepted(bool accepted)
 {
-    if (!handle)
+    // Unchanged, an adopted window keeps whatever its application chose.
+    if (!handle || accepted == fileDropAccepted)
         return;
     DragAcceptFiles(handle, accepted ? TRUE : FALSE);
     fileDropAccepted = accepted;
