@@ -5,6 +5,9 @@
 #   --demo: only what building and running the demo needs (no clang, no
 #   sanitised libjpeg, no formatting or screenshot tools).
 set -euo pipefail
+# Started with no environment (env -i), bash makes up a PATH but passes none on,
+# and cmake then cannot find its own files.
+printenv PATH >/dev/null || export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 profile=all

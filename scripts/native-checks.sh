@@ -8,6 +8,9 @@
 # report or broken check fails the script.
 # Usage: scripts/native-checks.sh          HX_FUZZ_SECONDS=10 for a quick run
 set -euo pipefail
+# Started with no environment (env -i), bash makes up a PATH but passes none on,
+# and cmake then cannot find its own files.
+printenv PATH >/dev/null || export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_root=$here/build

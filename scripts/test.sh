@@ -6,6 +6,9 @@
 #   ctest arguments (-L window, -R Image, ...): just those tests, no native checks;
 #   --native: the native checks too, or alone when no ctest argument follows.
 set -euo pipefail
+# Started with no environment (env -i), bash makes up a PATH but passes none on,
+# and cmake then cannot find its own files.
+printenv PATH >/dev/null || export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_root=$here/build
