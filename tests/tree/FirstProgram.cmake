@@ -56,7 +56,7 @@ file(WRITE ${work}/steps.sh "set -euo pipefail
 build_root='${work}'
 . '${SOURCE_DIR}/scripts/wine-env.sh'
 # Whatever fails, no Wine server or X server of this run stays behind.
-trap '[ -z \"\${WINEPREFIX:-}\" ] || wineserver -k </dev/null >/dev/null 2>&1 || true; hx_cleanup' EXIT
+trap 'set +e; [ -z \"\${WINEPREFIX:-}\" ] || wineserver -k </dev/null >/dev/null 2>&1; hx_cleanup' EXIT
 hx_start_display always
 cd '${SOURCE_DIR}'
 ${install_steps}
