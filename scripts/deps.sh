@@ -178,6 +178,8 @@ debian_build() {
 }
 
 # libjpeg-turbo's CMake options shared by every build: libjpeg 8 API, static only.
+# Its native builds name their library folder in full: left alone it would be
+# lib64, and it takes a relative one from the working directory, not the prefix.
 jpeg_options=(-DWITH_JPEG8=ON -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF)
 # check_jpeg PREFIX: a static library there, with the version 8 API that the
 # decoder's tests rely on.
