@@ -48,8 +48,6 @@ hx_start_wine() {
   # as its clients, and once the prefix's services end (as they may in mid-run),
   # every later process would start the server and the services again (~3 s).
   # With it, each process starts in ~50 ms.
-  # It needs the prefix's folder, which wineboot would only make after it.
-  mkdir -p "$WINEPREFIX"
   wineserver -p </dev/null >/dev/null 2>&1 || true
   # wineboot with no pipe attached: the services it starts inherit the standard
   # handles and would keep a pipe open for ever.
