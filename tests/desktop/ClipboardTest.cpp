@@ -1,5 +1,6 @@
 #include "DesktopSupport.hpp"
 
+#include "support/ChildProcess.hpp"
 #include "system/ErrCapture.hpp"
 
 #include <halvex/system/Clock.hpp>
@@ -58,28 +59,10 @@ TEST(Clipboard, AChildProcessReadsWhatTheParentSet)
     const String text = String::fromUtf8("from the parent: Grüße \xF0\x9F\x98\x80");
     ASSERT_TRUE(Clipboard::setString(text));
 
-    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), NULL, TRUE};
-    HANDLE readEnd = NULL, writeEnd = NULL;
-    ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, &inherit, 0));
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    PROCESS_INFORMATION process = {};
-    std::wstring line = L"halvex-clipboard-child.exe";
-    ASSERT_TRUE(CreateProcessW(NULL, line.data(), NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process));
-    CloseHandle(writeEnd);
-    std::string output;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(readEnd, buffer, sizeof(buffer), &read, NULL) && read > 0)
-        output.append(buffer, read);
-    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-    CloseHandle(readEnd);
+    testsupport::ChildProcess child(L"clipboard-child");
+    ASSERT_TRUE(child.start(testsupport::executableDirectory() + L"\\halvex-clipboard-child.exe"));
+    EXPECT_EQ(child.waitForExit(10000), 0);
+    const std::string output = child.readStandardOutput();
     EXPECT_EQ(output, utf8(text));
 }
 
