@@ -44,6 +44,13 @@ inline bool focus(HWND window)
     return GetForegroundWindow() == window;
 }
 
+// Puts a window where the pointer tests expect it, in front.
+inline bool placeInFront(hx::Window& window)
+{
+    window.setPosition({300, 250});
+    return focus(window.getSystemHandle());
+}
+
 inline RECT clientOnScreen(HWND window)
 {
     RECT area = {};

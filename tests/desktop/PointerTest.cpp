@@ -48,9 +48,8 @@ bool inside(const RECT& area, POINT point)
 TEST(Pointer, GrabKeepsThePointerInsideAcrossAFocusChange)
 {
     hx::Window window(hx::VideoMode(320, 240), "grab test");
-    window.setPosition({300, 250});
+    ASSERT_TRUE(placeInFront(window));
     HWND handle = window.getSystemHandle();
-    ASSERT_TRUE(focus(handle));
     window.setMouseCursorGrabbed(true);
     settle(50);
     const RECT area = clientOnScreen(handle);
@@ -93,8 +92,7 @@ TEST(Pointer, GrabKeepsThePointerInsideAcrossAFocusChange)
 TEST(Pointer, RawMotionDeltasSumToTheMovesSent)
 {
     hx::Window window(hx::VideoMode(320, 240), "raw test");
-    window.setPosition({300, 250});
-    ASSERT_TRUE(focus(window.getSystemHandle()));
+    ASSERT_TRUE(placeInFront(window));
 
     // Relative moves that take the pointer 1200 pixels left of the screen's
     // edge, which stops the pointer and not the motion.
@@ -139,8 +137,7 @@ TEST(Pointer, RawMotionDeltasSumToTheMovesSent)
 TEST(Pointer, KeysAndButtonsHeldReadAsPressedAndReleasedAsNot)
 {
     hx::Window window(hx::VideoMode(320, 240), "state test");
-    window.setPosition({300, 250});
-    ASSERT_TRUE(focus(window.getSystemHandle()));
+    ASSERT_TRUE(placeInFront(window));
     const RECT area = clientOnScreen(window.getSystemHandle());
     movePointer(area.left + 100, area.top + 100);
 
