@@ -87,6 +87,9 @@ void WindowImplWin32::setMouseCursorGrabbed(bool grabbed)
 
 void WindowImplWin32::updateGrab()
 {
+    // Asked on every move and focus change: nothing to ask the system then.
+    if (!cursorGrabbed && !clipping)
+        return;
     // A clip rectangle is the whole desktop's: held only while this window's
     // top-level window is the one the user works in.
     const bool focused = handle && GetForegroundWindow() == GetAncestor(handle, GA_ROOT) &&
