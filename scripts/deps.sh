@@ -132,6 +132,73 @@ else
   say "libjpeg-turbo for mingw present"
 fi
 
+# --- audio codecs: libogg, libvorbis and flac from Debian's source packages,
+# Debian's patches applied, static, into one prefix for mingw (and one built
+# natively with AddressSanitizer for the fuzzers). Sources are fetched once.
+audio_src=$deps/src-audio
+# unpack_audio_source PKG DIR: a fresh tree of PKG's upstream source in DIR with
+# the patches of Debian's series applied in order.
+unpack_audio_source() {
+  local pkg=$1 dir=$2 tarball debian
+  if ! ls "$audio_src/${pkg}_"*.orig.tar.* >/dev/null 2>&1; then
+    fetch_source "$pkg" "$audio_src"
+  fi
+  tarball=$(ls "$audio_src/${pkg}_"*.orig.tar.* | head -n 1)
+  debian=$(ls "$audio_src/${pkg}_"*.debian.tar.* | head -n 1)
+  rm -rf "$dir"
+  mkdir -p "$dir"
+  tar -xf "$tarball" -C "$dir" --strip-components=1
+  tar -xf "$debian" -C "$dir"
+  if [ -f "$dir/debian/patches/series" ]; then
+    local patch
+    while read -r patch _; do
+      case "$patch" in '' | '#'*) continue ;; esac
+      patch -d "$dir" -p1 -s <"$dir/debian/patches/$patch" || { say "$pkg: $patch does not apply"; return 1; }
+    done <"$dir/debian/patches/series"
+  fi
+}
+# build_audio_codec PKG PREFIX KIND [cmake arguments]: KIND is mingw or native.
+build_audio_codec() {
+  local pkg=$1 prefix=$2 kind=$3
+  shift 3
+  local src=$deps/$pkg-$kind-src build=$deps/$pkg-$kind-build log=$deps/$pkg-$kind
+  unpack_audio_source "$pkg" "$src"
+  local target=()
+  if [ "$kind" = mingw ]; then
+    target=(-DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DHALVEX_DEPS_DIR="$deps")
+  else
+    target=(-DCMAKE_C_COMPILER=clang -DCMAKE_POSITION_INDEPENDENT_CODE=ON
+      "-DCMAKE_C_FLAGS=-fsanitize=address -fno-omit-frame-pointer -g")
+  fi
+  say "building $pkg ($kind) into $prefix"
+  # The codecs' old cmake_minimum_required turns IN_LIST (policy 57) off.
+  cmake -S "$src" -B "$build" -G Ninja "${target[@]}" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib -DCMAKE_PREFIX_PATH="$prefix" \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DCMAKE_POLICY_DEFAULT_CMP0057=NEW -DBUILD_SHARED_LIBS=OFF "$@" \
+    >"$log-configure.log" 2>&1 || { cat "$log-configure.log"; exit 1; }
+  cmake --build "$build" -j"$(nproc)" >"$log-build.log" 2>&1 || { tail -50 "$log-build.log"; exit 1; }
+  cmake --install "$build" >/dev/null
+  # The licence travels with the library.
+  mkdir -p "$prefix/share/doc/$pkg"
+  # libFLAC's is the Xiph (BSD) licence; the GPL and LGPL cover flac's tools.
+  local licence=$src/COPYING
+  [ -f "$licence" ] || licence=$src/COPYING.Xiph
+  cp "$licence" "$prefix/share/doc/$pkg/COPYING"
+}
+audio_codecs() {
+  local prefix=$1 kind=$2
+  [ -f "$prefix/lib/libFLAC.a" ] && [ -f "$prefix/lib/libvorbisfile.a" ] && return 0
+  build_audio_codec libogg "$prefix" "$kind" -DINSTALL_DOCS=OFF
+  build_audio_codec libvorbis "$prefix" "$kind"
+  # No stack protector: with it every consumer would have to link libssp.
+  build_audio_codec flac "$prefix" "$kind" -DBUILD_CXXLIBS=OFF -DBUILD_PROGRAMS=OFF -DBUILD_EXAMPLES=OFF \
+    -DBUILD_TESTING=OFF -DBUILD_DOCS=OFF -DINSTALL_MANPAGES=OFF -DWITH_OGG=OFF \
+    -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
+}
+audio_codecs "$deps/audio-mingw" mingw
+say "audio codecs for mingw present"
+# --- end of the audio codecs
+
 if [ "$profile" = demo ]; then
   say "done"
   exit 0
@@ -160,4 +227,7 @@ if [ ! -f "$jpeg_native/lib/libjpeg.a" ]; then
 else
   say "libjpeg-turbo native present"
 fi
+# The audio codecs natively with AddressSanitizer, for the fuzzers.
+audio_codecs "$deps/audio-native" native
+say "audio codecs native present"
 say "done"
