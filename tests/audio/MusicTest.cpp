@@ -71,8 +71,8 @@ protected:
 
     std::vector<std::filesystem::path> files;
 
-    static std::size_t mismatches(const std::vector<float>& captured, std::size_t at, const std::int16_t* expected,
-                                  std::size_t count)
+    static std::size_t mismatches(const std::vector<float>& captured, std::size_t at,
+                                  const std::int16_t* expected, std::size_t count)
     {
         if (at + count > captured.size())
             return count;

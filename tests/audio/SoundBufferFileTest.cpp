@@ -71,7 +71,8 @@ TEST(SoundBufferFiles, WavDepthsAndLayoutsDecodeToSixteenBits)
             else if (c.bits == 8)
                 expected = std::lround(values[i] * 128) * 256.0;
             else
-                expected = std::floor(std::llround(values[i] * std::ldexp(1.0, c.bits - 1)) / std::ldexp(1.0, c.bits - 16));
+                expected = std::floor(std::llround(values[i] * std::ldexp(1.0, c.bits - 1)) /
+                                      std::ldexp(1.0, c.bits - 16));
             ASSERT_EQ(buffer.getSamples()[i], expected) << "sample " << i;
         }
     }
@@ -149,8 +150,8 @@ TEST(SoundBufferFiles, DamagedDataGivesAMessageAndFalse)
     std::string noise(4096, '\0');
     for (char& c : noise)
         c = static_cast<char>(random());
-    for (const std::string& prefix : {std::string(), std::string("RIFF\x10\x00\x00\x00WAVE", 12), std::string("fLaC"),
-                                      std::string("OggS")})
+    for (const std::string& prefix : {std::string(), std::string("RIFF\x10\x00\x00\x00WAVE", 12),
+                                      std::string("fLaC"), std::string("OggS")})
     {
         const std::string data = prefix + noise;
         hxtest::ErrCapture err;

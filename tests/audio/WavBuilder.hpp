@@ -71,7 +71,9 @@ inline std::string buildWav(const std::vector<double>& values, unsigned int chan
     }
     std::string out = "RIFF";
     // A chunk the reader must step over, of odd length with its pad byte.
-    const std::string extra = std::string("LIST") + std::string("\x03\x00\x00\x00" "abc\x00", 8);
+    const std::string extra = std::string("LIST") + std::string("\x03\x00\x00\x00"
+                                                                "abc\x00",
+                                                                8);
     put(out, 4 + 8 + fmt.size() + extra.size() + 8 + data.size(), 4);
     out += "WAVEfmt ";
     put(out, fmt.size(), 4);

@@ -1,8 +1,10 @@
 /* Reads a FIFO the way a sound card would: BYTE_RATE bytes a second, in
  * 10 ms blocks. Each writer's session (the FIFO opened, written, closed) goes
- * to OUT.N.raw; OUT.N.first holds the CLOCK_MONOTONIC time, in 100 ns units
- * as Wine's performance counter counts, at which the first non-zero byte of
- * that session was read. Runs until killed.
+ * to OUT.N.raw; OUT.N.first holds the time, in 100 ns units as Wine's
+ * performance counter counts, at which the first non-zero byte of
+ * that session was read (CLOCK_MONOTONIC_RAW, which Wine's counter follows),
+ * and OUT.N.done appears once the session has ended. A writer that opens the
+ * FIFO before then joins the same session. Runs until killed.
  * Usage: paced-reader FIFO OUT BYTE_RATE */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -13,10 +15,10 @@
 #include <time.h>
 #include <unistd.h>
 
-static long long now_ns(void)
+static long long clock_ns(clockid_t clock)
 {
     struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
+    clock_gettime(clock, &ts);
     return (long long)ts.tv_sec * 1000000000LL + ts.tv_nsec;
 }
 
@@ -48,7 +50,7 @@ int main(int argc, char** argv)
         snprintf(name, sizeof name, "%s.%d.raw", argv[2], session);
         FILE* out = fopen(name, "wb");
         int seen = 0;
-        long long next = now_ns();
+        long long next = clock_ns(CLOCK_MONOTONIC);
         for (;;)
         {
             size_t got = 0;
@@ -62,7 +64,7 @@ int main(int argc, char** argv)
                             seen = 1;
                             snprintf(name, sizeof name, "%s.%d.first", argv[2], session);
                             FILE* first = fopen(name, "w");
-                            fprintf(first, "%lld\n", now_ns() / 100);
+                            fprintf(first, "%lld\n", clock_ns(CLOCK_MONOTONIC_RAW) / 100);
                             fclose(first);
                             break;
                         }
@@ -77,5 +79,7 @@ int main(int argc, char** argv)
         }
         fclose(out);
         close(fifo);
+        snprintf(name, sizeof name, "%s.%d.done", argv[2], session);
+        fclose(fopen(name, "w"));
     }
 }
