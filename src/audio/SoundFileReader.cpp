@@ -107,6 +107,12 @@ bool SoundFileReader::readAll(std::vector<std::int16_t>& samples)
         error = "Truncated data";
         return false;
     }
+    // An empty buffer is no sound: the buffers made from samples refuse it too.
+    if (samples.empty())
+    {
+        error = "No samples";
+        return false;
+    }
     return true;
 }
 
