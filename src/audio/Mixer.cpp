@@ -45,7 +45,7 @@ Mixer::~Mixer()
         sleep(milliseconds(1));
 }
 
-bool Mixer::play(const std::shared_ptr<Voice>& voice)
+void Mixer::list(const std::shared_ptr<Voice>& voice)
 {
     Lock lock(mutex);
     voice->status = SoundSource::Playing;
@@ -54,6 +54,12 @@ bool Mixer::play(const std::shared_ptr<Voice>& voice)
         voice->listed = true;
         voices.push_back(voice);
     }
+}
+
+bool Mixer::play(const std::shared_ptr<Voice>& voice)
+{
+    Lock lock(mutex);
+    list(voice);
     if (threadRunning)
         return true;
     threadRunning = true;

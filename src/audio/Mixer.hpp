@@ -20,10 +20,17 @@ class Mixer
 public:
     static Mixer& getInstance();
 
+    // The library uses the one instance; a mixer of its own, which never
+    // starts a thread, lets a benchmark time render() alone.
+    Mixer();
+    ~Mixer();
+
     // Guards every voice and the listener; callers lock it around changes.
     Mutex& getMutex() { return mutex; }
     ListenerState& getListener() { return listener; }
 
+    // Lists the voice as playing, and no more.
+    void list(const std::shared_ptr<Voice>& voice);
     // Lists the voice as playing, starting the audio thread if none runs.
     // With no device the voice is left stopped and false returned.
     bool play(const std::shared_ptr<Voice>& voice);
@@ -54,9 +61,6 @@ public:
     Mixer& operator=(const Mixer&) = delete;
 
 private:
-    Mixer();
-    ~Mixer();
-
     void unlist(Voice& voice);
     // Mixes one voice into out; false when the voice has ended.
     bool mixVoice(Voice& voice, float* out, unsigned int frames, unsigned int channels, unsigned int rate);

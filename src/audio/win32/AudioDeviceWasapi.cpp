@@ -41,6 +41,7 @@ constexpr REFERENCE_TIME bufferDuration = 1000000; // 100 ms in 100 ns units
 constexpr unsigned int queuedMilliseconds = 60;
 
 std::atomic<bool> lossRequested{false};
+std::atomic<DWORD> runningThreadId{0};
 
 template <typename T>
 void release(T*& object)
@@ -331,7 +332,9 @@ DWORD WINAPI threadEntry(void* parameter)
 {
     auto& start = *static_cast<ThreadStart*>(parameter);
     Mixer& mixer = *start.mixer;
+    runningThreadId = GetCurrentThreadId();
     runThread(start);
+    runningThreadId = 0;
     // The last touch of the mixer: from here it may be destroyed.
     mixer.threadEnded();
     return 0;
@@ -371,6 +374,11 @@ bool startThread(Mixer& mixer)
 void simulateDeviceLoss()
 {
     lossRequested = true;
+}
+
+unsigned long getThreadId()
+{
+    return runningThreadId.load();
 }
 
 } // namespace AudioDevice
