@@ -1,5 +1,5 @@
 # Installs headers, libraries and a CMake package so that another project can
-# find_package(halvex) and link halvex::system, halvex::window or halvex::graphics.
+# find_package(halvex) and link halvex::system, halvex::window, halvex::graphics or halvex::audio.
 include(CMakePackageConfigHelpers)
 
 get_property(modules GLOBAL PROPERTY HALVEX_MODULES)
@@ -42,4 +42,14 @@ if(HALVEX_DEPS_DIR AND JPEG_LIBRARY_RELEASE)
         FILES_MATCHING PATTERN "LICENSE*" PATTERN "README.ijg")
     endif()
   endif()
+endif()
+
+# The same for the audio codecs: scripts/deps.sh built libogg, libvorbis and
+# libFLAC into one prefix of the build tree, with their package files and
+# licences; all of it goes into the prefix.
+if(HALVEX_DEPS_DIR AND EXISTS ${HALVEX_DEPS_DIR}/audio-mingw/lib/libFLAC.a)
+  set(halvex_audio_prefix ${HALVEX_DEPS_DIR}/audio-mingw)
+  install(DIRECTORY ${halvex_audio_prefix}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  install(DIRECTORY ${halvex_audio_prefix}/lib/ DESTINATION ${CMAKE_INSTALL_LIBDIR} PATTERN pkgconfig EXCLUDE)
+  install(DIRECTORY ${halvex_audio_prefix}/share/doc/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc)
 endif()
