@@ -4,7 +4,7 @@
 #include <halvex/audio/Sound.hpp>
 #include <halvex/audio/SoundBuffer.hpp>
 
-#include "AudioCapture.hpp"
+#include "CaptureFixture.hpp"
 #include "audio/AudioDevice.hpp"
 #include "system/ErrCapture.hpp"
 
@@ -14,6 +14,10 @@
 
 #include <tlhelp32.h>
 
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 namespace
@@ -38,16 +42,44 @@ DWORD handleCount()
     return count;
 }
 
-class AudioDevice : public ::testing::Test
+using AudioDevice = audiotest::CaptureTest;
+
+// The capture holds two streams: the first ends inside the sound, the second
+// starts exactly on a later frame of it, at most the 60 ms the first still
+// held unplayed, and plays it to the end.
+void expectContinuedInSecondStream(const std::vector<std::int16_t>& samples)
 {
-protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(audiotest::captureDir().empty());
-        ASSERT_TRUE(audiotest::waitForAudioThread());
-        audiotest::clearCaptures();
-    }
-};
+    const auto files = audiotest::captureFiles();
+    ASSERT_EQ(files.size(), 2u);
+    const std::vector<float> before = audiotest::readFloats(files[0]);
+    const std::vector<float> after = audiotest::readFloats(files[1]);
+    const std::size_t start = audiotest::firstSound(before);
+    std::size_t played = 0;
+    while (start + played < before.size() && before[start + played] == samples[played] / 32768.f)
+        ++played;
+    EXPECT_EQ(audiotest::firstSound(before, start + played), before.size())
+        << "the old stream ends in its sound";
+    ASSERT_GT(played, 0u);
+    ASSERT_LT(played, samples.size());
+    const std::size_t resumed = audiotest::firstSound(after);
+    // The frame where 64 samples in a row agree: a single value may repeat.
+    auto agrees = [&](std::size_t frame) {
+        for (std::size_t i = 0; i < 64; ++i)
+            if (frame * 2 + i >= samples.size() || resumed + i >= after.size() ||
+                samples[frame * 2 + i] / 32768.f != after[resumed + i])
+                return false;
+        return true;
+    };
+    std::size_t frame = played / 2;
+    while (frame * 2 < samples.size() && !agrees(frame))
+        ++frame;
+    EXPECT_LE(frame - played / 2, 48000u * 60 / 1000);
+    ASSERT_GE(after.size(), resumed + samples.size() - frame * 2);
+    std::size_t differing = 0;
+    for (std::size_t i = frame * 2; i < samples.size(); ++i)
+        differing += after[resumed + i - frame * 2] != samples[i] / 32768.f;
+    EXPECT_EQ(differing, 0u);
+}
 
 TEST_F(AudioDevice, ThousandSoundsLeaveHandlesAndThreadsAsTheyWere)
 {
@@ -106,37 +138,7 @@ TEST_F(AudioDevice, LostDeviceIsReopenedAndPlaybackContinues)
     ASSERT_EQ(lines.size(), 1u) << err.text();
     EXPECT_EQ(lines[0], "The audio device was lost or changed: playback goes on on the default device");
 
-    const auto files = audiotest::captureFiles();
-    ASSERT_EQ(files.size(), 2u);
-    const std::vector<float> before = audiotest::readFloats(files[0]);
-    const std::vector<float> after = audiotest::readFloats(files[1]);
-    const std::size_t start = audiotest::firstSound(before);
-    std::size_t played = 0;
-    while (start + played < before.size() && before[start + played] == samples[played] / 32768.f)
-        ++played;
-    EXPECT_EQ(audiotest::firstSound(before, start + played), before.size())
-        << "the old stream ends in its sound";
-    ASSERT_GT(played, 0u);
-    ASSERT_LT(played, samples.size());
-    // The new stream starts exactly on some later frame of the sound and
-    // plays it to the end.
-    const std::size_t resumed = audiotest::firstSound(after);
-    // The frame where 64 samples in a row agree: a single value may repeat.
-    auto agrees = [&](std::size_t frame) {
-        for (std::size_t i = 0; i < 64; ++i)
-            if (frame * 2 + i >= samples.size() || resumed + i >= after.size() ||
-                samples[frame * 2 + i] / 32768.f != after[resumed + i])
-                return false;
-        return true;
-    };
-    std::size_t frame = played / 2;
-    while (frame * 2 < samples.size() && !agrees(frame))
-        ++frame;
-    EXPECT_LE(frame - played / 2, 48000u * 60 / 1000);
-    std::size_t differing = 0;
-    for (std::size_t i = frame * 2; i < samples.size(); ++i)
-        differing += after[resumed + i - frame * 2] != samples[i] / 32768.f;
-    EXPECT_EQ(differing, 0u);
+    expectContinuedInSecondStream(samples);
 }
 
 // Run by the audio.nodevice test, with an ALSA configuration that has no device.
@@ -170,6 +172,109 @@ TEST(NoDevice, SourcesStopAtOnceWithOneMessage)
     ASSERT_EQ(lines.size(), 1u) << err.text();
     EXPECT_EQ(lines[0].rfind("Failed to open the audio device: ", 0), 0u) << lines[0];
     EXPECT_EQ(hx::priv::Mixer::getInstance().getThreadCount(), 0);
+}
+
+} // namespace
+
+namespace
+{
+
+// Wine tells of a new default output when the driver's DefaultOutput value
+// changes in the registry; it never reports a stream's device as lost.
+class DefaultOutputChange
+{
+public:
+    DefaultOutputChange()
+    {
+        DWORD disposition = 0;
+        RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, &disposition);
+        created = disposition == REG_CREATED_NEW_KEY;
+        const wchar_t device[] = L"default";
+        RegSetValueExW(key, L"DefaultOutput", 0, REG_SZ, reinterpret_cast<const BYTE*>(device),
+                       sizeof(device));
+    }
+    ~DefaultOutputChange()
+    {
+        RegDeleteValueW(key, L"DefaultOutput");
+        RegCloseKey(key);
+        if (created)
+            RegDeleteKeyW(HKEY_CURRENT_USER, path);
+    }
+
+private:
+    static constexpr const wchar_t* path = L"Software\\Wine\\Drivers\\winealsa.drv";
+    HKEY key = nullptr;
+    bool created = false;
+};
+
+// The thread moves to the new default as it does for a lost device.
+TEST_F(AudioDevice, DefaultDeviceChangeIsFollowed)
+{
+    const std::vector<std::int16_t> samples = audiotest::makeSignal(4 * 48000, 2, 48000, 4);
+    hx::SoundBuffer buffer;
+    ASSERT_TRUE(buffer.loadFromSamples(samples.data(), samples.size(), 2, 48000));
+    hx::Sound sound(buffer);
+    hxtest::ErrCapture err;
+    sound.play();
+    hx::sleep(hx::milliseconds(50));
+    {
+        DefaultOutputChange change;
+        ASSERT_TRUE(audiotest::waitForAudioThread());
+    }
+    const std::vector<std::string> lines = err.lines();
+    ASSERT_EQ(lines.size(), 1u) << err.text();
+    EXPECT_EQ(lines[0], "The audio device was lost or changed: playback goes on on the default device");
+    expectContinuedInSecondStream(samples);
+}
+
+// The device goes away (ALSA's configuration has none) and the default is
+// said to change: one message, the sound stops. Once the device is back, the
+// next play() plays.
+TEST_F(AudioDevice, DeviceGoneThenBack)
+{
+    const char* config = std::getenv("ALSA_CONFIG_PATH");
+    ASSERT_NE(config, nullptr);
+    const std::filesystem::path path = std::string("Z:") + config;
+    std::string original;
+    {
+        std::ifstream in(path, std::ios::binary);
+        original.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // ALSA reads its configuration again when the file's time in whole
+    // seconds changes: each rewrite moves it on by two.
+    const auto written = std::filesystem::last_write_time(path);
+    int rewrites = 0;
+    auto rewrite = [&](const std::string& text) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        std::filesystem::last_write_time(path, written + std::chrono::seconds(2 * ++rewrites));
+    };
+
+    const std::vector<std::int16_t> samples = audiotest::makeSignal(4 * 48000, 2, 48000, 6);
+    hx::SoundBuffer buffer;
+    ASSERT_TRUE(buffer.loadFromSamples(samples.data(), samples.size(), 2, 48000));
+    hx::Sound sound(buffer);
+    hxtest::ErrCapture err;
+    sound.play();
+    hx::sleep(hx::milliseconds(50));
+    rewrite("# no devices\n");
+    bool ended;
+    {
+        DefaultOutputChange change;
+        ended = audiotest::waitForAudioThread();
+    }
+    rewrite(original);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(sound.getStatus(), hx::SoundSource::Stopped);
+    const std::vector<std::string> lines = err.lines();
+    ASSERT_EQ(lines.size(), 1u) << err.text();
+    EXPECT_EQ(lines[0].rfind("The audio device was lost and none can be opened: ", 0), 0u) << lines[0];
+
+    audiotest::clearCaptures();
+    sound.play();
+    EXPECT_EQ(sound.getStatus(), hx::SoundSource::Playing);
+    sound.stop();
+    ASSERT_TRUE(audiotest::waitForAudioThread());
+    EXPECT_EQ(audiotest::captureFiles().size(), 1u);
 }
 
 } // namespace

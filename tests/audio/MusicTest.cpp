@@ -2,7 +2,7 @@
 #include <halvex/audio/SoundBuffer.hpp>
 #include <halvex/system/Clock.hpp>
 
-#include "AudioCapture.hpp"
+#include "CaptureFixture.hpp"
 #include "audio/SampleTime.hpp"
 #include "system/ErrCapture.hpp"
 
@@ -37,16 +37,9 @@ std::size_t heapBytesInUse()
     return used;
 }
 
-class MusicPlayback : public ::testing::Test
+class MusicPlayback : public audiotest::CaptureTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(audiotest::captureDir().empty());
-        ASSERT_TRUE(audiotest::waitForAudioThread());
-        audiotest::clearCaptures();
-    }
-
     void TearDown() override
     {
         for (const auto& file : files)

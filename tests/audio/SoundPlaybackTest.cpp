@@ -2,7 +2,7 @@
 #include <halvex/audio/SoundBuffer.hpp>
 #include <halvex/system/Lock.hpp>
 
-#include "AudioCapture.hpp"
+#include "CaptureFixture.hpp"
 #include "audio/Resampler.hpp"
 #include "audio/SampleTime.hpp"
 
@@ -17,17 +17,9 @@ namespace
 
 using audiotest::makeSignal;
 
-class SoundPlayback : public ::testing::Test
+class SoundPlayback : public audiotest::CaptureTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(audiotest::captureDir().empty())
-            << "run under scripts/wine-env.sh (HX_AUDIO_CAPTURE_DIR)";
-        ASSERT_TRUE(audiotest::waitForAudioThread());
-        audiotest::clearCaptures();
-    }
-
     // Plays the sounds from the same sample on and returns what was captured.
     std::vector<float> playAndCapture(std::vector<hx::Sound*> sounds)
     {
