@@ -70,7 +70,20 @@ void SoundStream::play()
             v.clearQueue();
         }
         // The first chunks on this thread, so that the first render has them.
+        const std::uint64_t startFrame = v.streamFrame;
         v.fill();
+        if (!mixer.play(voice))
+        {
+            // No device: back to where it was, as if play() had not been called.
+            {
+                Lock lock(mixer.getMutex());
+                v.clearQueue();
+            }
+            v.feedAllowed = false;
+            onSeek(priv::frameToTime(startFrame, v.sampleRate));
+            v.streamFrame = startFrame;
+        }
+        return;
     }
     mixer.play(voice);
 }
