@@ -150,10 +150,12 @@ TEST(SoundBufferFiles, DamagedDataGivesAMessageAndFalse)
     std::string noise(4096, '\0');
     for (char& c : noise)
         c = static_cast<char>(random());
-    for (const std::string& prefix : {std::string(), std::string("RIFF\x10\x00\x00\x00WAVE", 12),
-                                      std::string("fLaC"), std::string("OggS")})
+    // Random bytes, behind each format's signature too, and a WAV file that
+    // holds no samples at all.
+    const std::string noSamples = audiotest::buildWav({}, 2, 8000, 1, 16, audiotest::WavLayout::Plain);
+    for (const std::string& data : {noise, std::string("RIFF\x10\x00\x00\x00WAVE", 12) + noise,
+                                    "fLaC" + noise, "OggS" + noise, noSamples})
     {
-        const std::string data = prefix + noise;
         hxtest::ErrCapture err;
         hx::SoundBuffer buffer;
         EXPECT_FALSE(buffer.loadFromMemory(data.data(), data.size()));
