@@ -197,9 +197,7 @@ double mixRatio()
             std::printf("mixing 64 resampled voices, 2 s of audio: %.1f ms (bare %.1f ms)\n", library * 1e3,
                         bareTime * 1e3);
     }
-    std::printf("mixing: library / bare %.3f (min %.3f, max %.3f)\n", bench::median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("mixing: library / bare %.3f, %s\n", bench::median(ratios), bench::spread(ratios).c_str());
     return bench::median(ratios);
 }
 
@@ -317,9 +315,7 @@ double decodeRatio(const char* name, const std::string& bytes, std::size_t (*bar
             std::printf("decoding 20 s of %s: %.1f ms (bare %.1f ms)\n", name, library * 1e3,
                         reference * 1e3);
     }
-    std::printf("%s: library / bare %.3f (min %.3f, max %.3f)\n", name, bench::median(ratios),
-                *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("%s: library / bare %.3f, %s\n", name, bench::median(ratios), bench::spread(ratios).c_str());
     return bench::median(ratios);
 }
 
@@ -368,7 +364,8 @@ double threadShare()
     hx::sleep(hx::milliseconds(200));
     const double cpuStart = threadTime(thread);
     const std::uintmax_t bytesStart = capturedBytes();
-    hx::sleep(hx::seconds(2));
+    // Long enough that the thread times' 10 ms steps under Wine stay small.
+    hx::sleep(hx::seconds(5));
     const double cpu = threadTime(thread) - cpuStart;
     const double audioSeconds = (capturedBytes() - bytesStart) / 384000.0;
     for (auto& sound : sounds)
@@ -383,10 +380,12 @@ double threadShare()
 
 int main()
 {
+    const bench::StealTime steal;
     const double mix = mixRatio();
     const double vorbis = decodeRatio("Ogg Vorbis", encoded(".ogg"), &bareVorbis);
     const double flac = decodeRatio("FLAC", encoded(".flac"), &bareFlac);
     const double share = threadShare();
+    steal.print();
     std::printf(
         "mixing %.3f, Vorbis %.3f, FLAC %.3f (library / bare); audio thread %.2f %% of one processor\n", mix,
         vorbis, flac, share * 100);
