@@ -48,10 +48,13 @@ bool endsWithClosingPage(InputStream& stream)
     if (stream.seek(from) != from || stream.read(tail.data(), static_cast<std::int64_t>(tail.size())) !=
                                          static_cast<std::int64_t>(tail.size()))
         return false;
-    // Walk backwards to the last page header whose page fits exactly.
-    for (std::size_t i = tail.size() >= 27 ? tail.size() - 27 : 0;; --i)
+    // Walk backwards to the last page header whose page ends exactly at the
+    // end; "OggS" inside a page's data is passed over, as its page would not.
+    if (tail.size() < 27)
+        return false;
+    for (std::size_t i = tail.size() - 27;; --i)
     {
-        if (std::memcmp(&tail[i], "OggS", 4) == 0 && i + 27 <= tail.size())
+        if (std::memcmp(&tail[i], "OggS", 4) == 0)
         {
             const unsigned int segments = tail[i + 26];
             if (i + 27 + segments <= tail.size())
@@ -62,7 +65,6 @@ bool endsWithClosingPage(InputStream& stream)
                 if (i + 27 + segments + body == tail.size())
                     return (tail[i + 5] & 0x04) != 0;
             }
-            return false;
         }
         if (i == 0)
             return false;
@@ -129,13 +131,15 @@ std::uint64_t VorbisReader::read(std::int16_t* samples, std::uint64_t maxFrames)
 {
     const unsigned int channels = info.channelCount;
     std::uint64_t done = 0;
+    // A hole is reported once per gap; a run of them means damage.
+    int holes = 0;
     while (done < maxFrames)
     {
         const std::uint64_t bytes = std::min<std::uint64_t>((maxFrames - done) * channels * 2, 1 << 16);
         int section = 0;
         const long n = ov_read(&file->vf, reinterpret_cast<char*>(samples + done * channels),
                                static_cast<int>(bytes), 0, 2, 1, &section);
-        if (n == OV_HOLE)
+        if (n == OV_HOLE && ++holes < 64)
             continue;
         if (n < 0)
         {

@@ -163,7 +163,8 @@ TEST(NoDevice, SourcesStopAtOnceWithOneMessage)
         ASSERT_TRUE(music.openFromFile(path));
         music.play();
         EXPECT_EQ(music.getStatus(), hx::SoundSource::Stopped);
-        EXPECT_EQ(music.getPlayingOffset(), hx::Time::Zero) << "a play that failed leaves the music where it was";
+        EXPECT_EQ(music.getPlayingOffset(), hx::Time::Zero)
+            << "a play that failed leaves the music where it was";
     }
     std::filesystem::remove(path);
     std::printf("three plays without a device took %.1f ms\n",
