@@ -27,6 +27,8 @@ packages=(
   wine wine64 xvfb xauth xdotool
   # the preset configures the tests too, so GoogleTest's sources are needed
   libstb-dev nasm googletest
+  # the audio codecs' sources come as .tar.xz with Debian's patches to apply
+  xz-utils patch
 )
 if [ "$profile" = all ]; then
   packages+=(
