@@ -180,3 +180,60 @@ TEST_F(MusicPlayback, PlayingOffsetLandsOnTheFrame)
 }
 
 } // namespace
+
+namespace
+{
+
+// A stream of the user's own, handing out chunks of an odd size from a
+// table, seeking by frames and looping through the default onLoop.
+class TableStream : public hx::SoundStream
+{
+public:
+    explicit TableStream(const std::vector<std::int16_t>& table) : table(table) { initialize(2, 48000); }
+    ~TableStream() override { stop(); }
+
+    int seeks = 0;
+
+protected:
+    bool onGetData(Chunk& data) override
+    {
+        const std::size_t count = std::min<std::size_t>(777 * 2, table.size() - next);
+        data.samples = table.data() + next;
+        data.sampleCount = count;
+        next += count;
+        return next < table.size();
+    }
+
+    void onSeek(hx::Time offset) override
+    {
+        ++seeks;
+        next = std::min<std::size_t>(hx::priv::timeToFrame(offset, 48000) * 2, table.size());
+    }
+
+private:
+    const std::vector<std::int16_t>& table;
+    std::size_t next = 0;
+};
+
+TEST_F(MusicPlayback, UserStreamPlaysItsChunksInOrderAndLoops)
+{
+    const std::vector<std::int16_t> samples = audiotest::makeSignal(20000, 2, 48000, 88);
+    TableStream stream(samples);
+    EXPECT_EQ(stream.getChannelCount(), 2u);
+    stream.setLoop(true);
+    stream.play();
+    hx::Clock clock;
+    while (audiotest::readCaptures().size() < samples.size() * 3 && clock.getElapsedTime() < hx::seconds(20))
+        hx::sleep(hx::milliseconds(5));
+    stream.stop();
+    ASSERT_TRUE(audiotest::waitForAudioThread());
+    EXPECT_GE(stream.seeks, 3) << "each turn of the loop seeks to the start, and stop() does";
+
+    const std::vector<float> captured = audiotest::readCaptures();
+    const std::size_t start = audiotest::firstSound(captured);
+    for (int turn = 0; turn < 2; ++turn)
+        EXPECT_EQ(mismatches(captured, start + turn * samples.size(), samples.data(), samples.size()), 0u)
+            << "turn " << turn;
+}
+
+} // namespace

@@ -199,3 +199,46 @@ TEST_F(SoundPlayback, BufferGoneOrReloadedStopsItsSounds)
 }
 
 } // namespace
+
+namespace
+{
+
+// Paused, a sound holds its offset, the thread ends once the queue has played
+// out, and play() goes on from the very next frame in a new stream.
+TEST_F(SoundPlayback, PauseAndResumeContinueExactly)
+{
+    const std::vector<std::int16_t> samples = makeSignal(3 * 48000, 2, 48000, 51);
+    hx::SoundBuffer buffer;
+    ASSERT_TRUE(buffer.loadFromSamples(samples.data(), samples.size(), 2, 48000));
+    hx::Sound sound(buffer);
+    sound.play();
+    hx::sleep(hx::milliseconds(40));
+    sound.pause();
+    EXPECT_EQ(sound.getStatus(), hx::SoundSource::Paused);
+    const hx::Time offset = sound.getPlayingOffset();
+    EXPECT_GT(offset, hx::Time::Zero);
+    ASSERT_TRUE(audiotest::waitForAudioThread());
+    EXPECT_EQ(sound.getPlayingOffset(), offset);
+    sound.play();
+    EXPECT_EQ(sound.getStatus(), hx::SoundSource::Playing);
+    ASSERT_TRUE(audiotest::waitForAudioThread());
+
+    const auto files = audiotest::captureFiles();
+    ASSERT_EQ(files.size(), 2u);
+    std::vector<float> joined = audiotest::readFloats(files[0]);
+    // The first stream ends on its last sound; the second starts on its first.
+    while (!joined.empty() && joined.back() == 0.f)
+        joined.pop_back();
+    joined.resize(joined.size() + joined.size() % 2);
+    const std::vector<float> second = audiotest::readFloats(files[1]);
+    joined.insert(joined.end(), second.begin() + static_cast<std::ptrdiff_t>(audiotest::firstSound(second)),
+                  second.end());
+    const std::size_t start = audiotest::firstSound(joined);
+    ASSERT_LE(start + samples.size(), joined.size());
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        differing += joined[start + i] != samples[i] / 32768.f;
+    EXPECT_EQ(differing, 0u);
+}
+
+} // namespace
