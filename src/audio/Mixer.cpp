@@ -99,9 +99,10 @@ void Mixer::stop(Voice& voice)
     unlist(voice);
 }
 
-void Mixer::stopAll()
+void Mixer::deviceGone()
 {
     Lock lock(mutex);
+    threadRunning = false;
     for (const auto& voice : voices)
     {
         voice->status = SoundSource::Stopped;

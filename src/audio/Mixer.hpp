@@ -46,8 +46,9 @@ public:
     bool hasVoices();
     // True, and the thread is no longer counted as running, when no voice is listed.
     bool finishIfIdle();
-    // The device went away for good: every voice stops.
-    void stopAll();
+    // The device went away for good: every voice stops and the thread, which
+    // ends, is no longer counted as running, in one step.
+    void deviceGone();
     bool isShuttingDown();
 
     // Counted by the threads themselves, so that the mixer can outlive them.

@@ -299,8 +299,7 @@ void runThread(ThreadStart& start)
             }
             err() << "The audio device was lost and none can be opened: " << output.step << ": "
                   << describeAudioError(hr) << std::endl;
-            mixer.stopAll();
-            mixer.finishIfIdle();
+            mixer.deviceGone();
             break;
         }
         WaitForSingleObject(event, 100);
