@@ -120,27 +120,6 @@ TEST_F(AudioDevice, ThousandSoundsLeaveHandlesAndThreadsAsTheyWere)
     EXPECT_EQ(threadCount(), threads);
 }
 
-// The device is taken as lost in mid-sound: one message, and the sound goes
-// on in a new stream from where the mixer had got to. What the old stream
-// still held unplayed is lost with it, at most its queued 60 ms.
-TEST_F(AudioDevice, LostDeviceIsReopenedAndPlaybackContinues)
-{
-    const std::vector<std::int16_t> samples = audiotest::makeSignal(4 * 48000, 2, 48000, 2);
-    hx::SoundBuffer buffer;
-    ASSERT_TRUE(buffer.loadFromSamples(samples.data(), samples.size(), 2, 48000));
-    hx::Sound sound(buffer);
-    hxtest::ErrCapture err;
-    sound.play();
-    hx::sleep(hx::milliseconds(100));
-    hx::priv::AudioDevice::simulateDeviceLoss();
-    ASSERT_TRUE(audiotest::waitForAudioThread());
-    const std::vector<std::string> lines = err.lines();
-    ASSERT_EQ(lines.size(), 1u) << err.text();
-    EXPECT_EQ(lines[0], "The audio device was lost or changed: playback goes on on the default device");
-
-    expectContinuedInSecondStream(samples);
-}
-
 // Run by the audio.nodevice test, with an ALSA configuration that has no device.
 TEST(NoDevice, SourcesStopAtOnceWithOneMessage)
 {
@@ -209,24 +188,44 @@ private:
     bool created = false;
 };
 
-// The thread moves to the new default as it does for a lost device.
-TEST_F(AudioDevice, DefaultDeviceChangeIsFollowed)
+// The device is taken as lost in mid-sound, or Wine says the default output
+// changed: one message, and the sound goes on in a new stream from where the
+// mixer had got to. What the old stream still held unplayed is lost with it,
+// at most its queued 60 ms.
+TEST_F(AudioDevice, LostOrChangedDeviceIsReopenedAndPlaybackContinues)
 {
-    const std::vector<std::int16_t> samples = audiotest::makeSignal(4 * 48000, 2, 48000, 4);
+    struct Case
+    {
+        const char* name;
+        // Makes the change and waits for the audio thread to end.
+        bool (*change)();
+    };
+    const Case cases[] = {{"lost",
+                           [] {
+                               hx::priv::AudioDevice::simulateDeviceLoss();
+                               return audiotest::waitForAudioThread();
+                           }},
+                          {"default changed", [] {
+                               DefaultOutputChange change;
+                               return audiotest::waitForAudioThread();
+                           }}};
+    const std::vector<std::int16_t> samples = audiotest::makeSignal(4 * 48000, 2, 48000, 2);
     hx::SoundBuffer buffer;
     ASSERT_TRUE(buffer.loadFromSamples(samples.data(), samples.size(), 2, 48000));
-    hx::Sound sound(buffer);
-    hxtest::ErrCapture err;
-    sound.play();
-    hx::sleep(hx::milliseconds(50));
+    for (const Case& c : cases)
     {
-        DefaultOutputChange change;
-        ASSERT_TRUE(audiotest::waitForAudioThread());
+        SCOPED_TRACE(c.name);
+        audiotest::clearCaptures();
+        hx::Sound sound(buffer);
+        hxtest::ErrCapture err;
+        sound.play();
+        hx::sleep(hx::milliseconds(50));
+        ASSERT_TRUE(c.change());
+        const std::vector<std::string> lines = err.lines();
+        ASSERT_EQ(lines.size(), 1u) << err.text();
+        EXPECT_EQ(lines[0], "The audio device was lost or changed: playback goes on on the default device");
+        expectContinuedInSecondStream(samples);
     }
-    const std::vector<std::string> lines = err.lines();
-    ASSERT_EQ(lines.size(), 1u) << err.text();
-    EXPECT_EQ(lines[0], "The audio device was lost or changed: playback goes on on the default device");
-    expectContinuedInSecondStream(samples);
 }
 
 // The device goes away (ALSA's configuration has none) and the default is
