@@ -15,9 +15,10 @@ namespace AudioDevice
 // message, when there is no device or no thread.
 bool startThread(Mixer& mixer);
 
-// Test hooks: the running thread behaves as if the device had been lost; the
-// system's id of the running thread (0 when none runs), for measuring it.
+// Test hook: the running thread behaves as if the device had been lost.
 void simulateDeviceLoss();
+// Test hook: the system's id of the running thread (0 when none runs), for
+// measuring it.
 unsigned long getThreadId();
 
 } // namespace AudioDevice

@@ -20,8 +20,8 @@ class Mixer
 public:
     static Mixer& getInstance();
 
-    // The library uses the one instance; a mixer of its own, which never
-    // starts a thread, lets a benchmark time render() alone.
+    // The library uses the one instance. Test hook: a mixer of its own, which
+    // never starts a thread, lets a benchmark time render() alone.
     Mixer();
     ~Mixer();
 
@@ -54,8 +54,9 @@ public:
     // Counted by the threads themselves, so that the mixer can outlive them.
     void threadStarted() { ++threads; }
     void threadEnded() { --threads; }
+    // Test hook: how many audio threads are alive.
     int getThreadCount() const { return threads.load(); }
-    // Times a stream had fewer samples ready than a render needed.
+    // Test hook: times a stream had fewer samples ready than a render needed.
     unsigned int getUnderrunCount();
 
     Mixer(const Mixer&) = delete;

@@ -151,7 +151,8 @@ TEST(NoDevice, SourcesStopAtOnceWithOneMessage)
     EXPECT_LT(clock.getElapsedTime(), hx::seconds(5));
     const std::vector<std::string> lines = err.lines();
     ASSERT_EQ(lines.size(), 1u) << err.text();
-    EXPECT_EQ(lines[0].rfind("Failed to open the audio device: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("Failed to open the audio device (no default output device, 0x", 0), 0u)
+        << lines[0];
     EXPECT_EQ(hx::priv::Mixer::getInstance().getThreadCount(), 0);
 }
 
@@ -268,7 +269,7 @@ TEST_F(AudioDevice, DeviceGoneThenBack)
     EXPECT_EQ(sound.getStatus(), hx::SoundSource::Stopped);
     const std::vector<std::string> lines = err.lines();
     ASSERT_EQ(lines.size(), 1u) << err.text();
-    EXPECT_EQ(lines[0].rfind("The audio device was lost and none can be opened: ", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind("The audio device was lost and none can be opened (", 0), 0u) << lines[0];
 
     audiotest::clearCaptures();
     sound.play();

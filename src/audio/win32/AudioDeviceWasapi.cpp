@@ -2,7 +2,7 @@
 // render endpoint, in the endpoint's own mix format when it is float.
 #include "audio/AudioDevice.hpp"
 #include "audio/Mixer.hpp"
-#include "audio/win32/AudioError.hpp"
+#include "system/win32/Win32Error.hpp"
 
 #include <halvex/system/Err.hpp>
 
@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 namespace hx::priv
@@ -42,6 +44,15 @@ constexpr REFERENCE_TIME bufferDuration = 1000000; // 100 ms in 100 ns units
 constexpr unsigned int queuedMilliseconds = 60;
 
 std::atomic<bool> lossRequested{false};
+
+// "what failed, 0x88890004": the code too, since the system has no text for
+// most of the audio engine's own codes.
+std::string failure(const char* step, HRESULT result)
+{
+    char code[16];
+    std::snprintf(code, sizeof(code), "0x%08lX", static_cast<unsigned long>(result));
+    return std::string(" (") + step + ", " + code + "): ";
+}
 std::atomic<DWORD> runningThreadId{0};
 
 template <typename T>
@@ -260,8 +271,8 @@ void runThread(ThreadStart& start)
         static bool warned = false;
         if (!warned)
         {
-            err() << "Failed to open the audio device: " << output.step << ": " << describeAudioError(hr)
-                  << std::endl;
+            writeWin32Error("Failed to open the audio device" + failure(output.step, hr),
+                            static_cast<DWORD>(hr));
             warned = true;
         }
     }
@@ -297,8 +308,8 @@ void runThread(ThreadStart& start)
                     hr = output.start();
                 continue;
             }
-            err() << "The audio device was lost and none can be opened: " << output.step << ": "
-                  << describeAudioError(hr) << std::endl;
+            writeWin32Error("The audio device was lost and none can be opened" + failure(output.step, hr),
+                            static_cast<DWORD>(hr));
             mixer.deviceGone();
             break;
         }
@@ -350,17 +361,16 @@ bool startThread(Mixer& mixer)
     ThreadStart start{&mixer, CreateEventW(nullptr, TRUE, FALSE, nullptr), false};
     if (!start.opened)
     {
-        err() << "Failed to start the audio thread: "
-              << describeAudioError(HRESULT_FROM_WIN32(GetLastError())) << std::endl;
+        writeWin32Error("Failed to start the audio thread: ", GetLastError());
         return false;
     }
     mixer.threadStarted();
     HANDLE thread = CreateThread(nullptr, 0, &threadEntry, &start, 0, nullptr);
     if (!thread)
     {
+        const DWORD error = GetLastError();
         mixer.threadEnded();
-        err() << "Failed to start the audio thread: "
-              << describeAudioError(HRESULT_FROM_WIN32(GetLastError())) << std::endl;
+        writeWin32Error("Failed to start the audio thread: ", error);
         CloseHandle(start.opened);
         return false;
     }
