@@ -1,4 +1,5 @@
 #include <halvex/audio/SoundBuffer.hpp>
+#include <halvex/system/InputStream.hpp>
 
 #include "AudioCapture.hpp"
 #include "WavBuilder.hpp"
@@ -6,11 +7,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -179,6 +184,61 @@ TEST(SoundBufferFiles, DamagedDataGivesAMessageAndFalse)
     EXPECT_NE(lines[2].find("Reason: Unable to open file"), std::string::npos) << lines[2];
     EXPECT_NE(lines[3].find("Reason: The buffer is empty"), std::string::npos) << lines[3];
     EXPECT_EQ(std::filesystem::exists(scratch("x.mp3")), false);
+}
+
+} // namespace
+
+namespace
+{
+
+// The application's own stream, left at some position: it is read from its
+// start, and gives what memory gives.
+class BytesStream : public hx::InputStream
+{
+public:
+    explicit BytesStream(std::string bytes) : bytes(std::move(bytes)), at(17) {}
+    std::int64_t read(void* data, std::int64_t size) override
+    {
+        const std::int64_t n = std::max<std::int64_t>(0, std::min<std::int64_t>(size, getSize() - at));
+        std::memcpy(data, bytes.data() + at, static_cast<std::size_t>(n));
+        at += n;
+        return n;
+    }
+    std::int64_t seek(std::int64_t position) override
+    {
+        if (position < 0 || position > getSize())
+            return -1;
+        return at = position;
+    }
+    std::int64_t tell() override { return at; }
+    std::int64_t getSize() override { return static_cast<std::int64_t>(bytes.size()); }
+
+private:
+    std::string bytes;
+    std::int64_t at;
+};
+
+TEST(SoundBufferFiles, StreamsLoadLikeMemory)
+{
+    const std::vector<std::int16_t> samples = audiotest::makeSignal(5000, 2, 32000, 13);
+    hx::SoundBuffer source;
+    ASSERT_TRUE(source.loadFromSamples(samples.data(), samples.size(), 2, 32000));
+    for (const char* extension : {".wav", ".flac", ".ogg"})
+    {
+        SCOPED_TRACE(extension);
+        const std::filesystem::path path = scratch("stream") += extension;
+        ASSERT_TRUE(source.saveToFile(path));
+        const std::string bytes = readBytes(path);
+        std::filesystem::remove(path);
+        hx::SoundBuffer fromMemory, fromStream;
+        ASSERT_TRUE(fromMemory.loadFromMemory(bytes.data(), bytes.size()));
+        BytesStream stream(bytes);
+        ASSERT_TRUE(fromStream.loadFromStream(stream));
+        ASSERT_EQ(fromStream.getSampleCount(), fromMemory.getSampleCount());
+        EXPECT_TRUE(std::equal(fromMemory.getSamples(), fromMemory.getSamples() + fromMemory.getSampleCount(),
+                               fromStream.getSamples()));
+        EXPECT_EQ(fromStream.getSampleRate(), 32000u);
+    }
 }
 
 } // namespace
