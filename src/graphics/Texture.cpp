@@ -1,10 +1,10 @@
 #include <halvex/graphics/Texture.hpp>
 
-#include "graphics/FileName.hpp"
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
 #include "graphics/PendingBatch.hpp"
 #include "graphics/TextureSaver.hpp"
+#include "system/FileName.hpp"
 #include "window/ContextSupport.hpp"
 
 #include <halvex/graphics/Image.hpp>
