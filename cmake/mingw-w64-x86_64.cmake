@@ -22,9 +22,11 @@ if(HALVEX_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${HALVEX_WINE})
 endif()
 
-# Prefixes made by scripts/deps.sh (libjpeg, the stb headers) count as roots too.
+# Prefixes made by scripts/deps.sh (libjpeg, the stb headers, FreeType,
+# HarfBuzz) count as roots too.
 if(DEFINED HALVEX_DEPS_DIR)
-  list(APPEND CMAKE_FIND_ROOT_PATH ${HALVEX_DEPS_DIR}/jpeg-mingw ${HALVEX_DEPS_DIR}/stb)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${HALVEX_DEPS_DIR}/jpeg-mingw ${HALVEX_DEPS_DIR}/stb
+    ${HALVEX_DEPS_DIR}/freetype-mingw ${HALVEX_DEPS_DIR}/harfbuzz-mingw)
 endif()
 # So do the prefixes a consumer names, such as where halvex was installed: the
 # modes above search only below the roots and would pass them by.

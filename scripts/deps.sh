@@ -132,6 +132,80 @@ else
   say "libjpeg-turbo for mingw present"
 fi
 
+# Text: FreeType and HarfBuzz, static, from Debian's source packages with
+# Debian's patches to the library applied. Self-contained: everything it needs
+# is defined here. Colour bitmap fonts (libpng) are not wanted, so FreeType is
+# built without zlib, bzip2, libpng, brotli and HarfBuzz.
+# unpack_debian_source PKG DIR: the orig tarball of PKG in DIR, patched.
+unpack_debian_source() {
+  local pkg=$1 dir=$2 src=$deps/src
+  if ! ls "$src/${pkg}_"*.orig.tar.* >/dev/null 2>&1; then
+    fetch_source "$pkg" "$src"
+  fi
+  local orig debian patch file applies
+  orig=$(ls "$src/${pkg}_"*.orig.tar.* | head -n 1)
+  debian=$(ls "$src/${pkg}_"*.debian.tar.* | head -n 1)
+  rm -rf "$dir" "$dir.debian"
+  mkdir -p "$dir" "$dir.debian"
+  say "unpacking $(basename "$orig") into $dir"
+  tar -xf "$orig" -C "$dir" --strip-components=1
+  tar -xf "$debian" -C "$dir.debian"
+  # A patch applies when every file it changes is in the orig tree; the others
+  # belong to parts of the source package that are not built here (demos, docs).
+  while read -r patch; do
+    patch=${patch%%#*}
+    patch=${patch%% *}
+    [ -n "$patch" ] || continue
+    applies=1
+    for file in $(sed -n 's|^+++ [^/]*/\([^[:space:]]*\).*|\1|p' "$dir.debian/debian/patches/$patch"); do
+      [ -e "$dir/$file" ] || applies=0
+    done
+    if [ "$applies" = 1 ]; then
+      patch -d "$dir" -p1 -s <"$dir.debian/debian/patches/$patch" || { say "patch $patch failed"; return 1; }
+      echo "$patch" >>"$dir/.debian-patches-applied"
+    fi
+  done <"$dir.debian/debian/patches/series"
+  say "$pkg: applied $(wc -l <"$dir/.debian-patches-applied" 2>/dev/null || echo 0) Debian patches"
+}
+
+# cmake_build NAME SOURCE PREFIX ARGS...: configure with Ninja, build, install.
+cmake_build() {
+  local name=$1 source=$2 prefix=$3
+  shift 3
+  cmake -S "$source" -B "$deps/$name-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_INSTALL_LIBDIR=lib "$@" \
+    >"$deps/$name-configure.log" 2>&1 || { cat "$deps/$name-configure.log"; exit 1; }
+  cmake --build "$deps/$name-build" -j"$(nproc)" >"$deps/$name-build.log" 2>&1 ||
+    { tail -50 "$deps/$name-build.log"; exit 1; }
+  cmake --install "$deps/$name-build" >/dev/null
+}
+
+freetype_options=(-DBUILD_SHARED_LIBS=OFF -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON
+  -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+freetype_prefix=$deps/freetype-mingw
+if [ ! -f "$freetype_prefix/lib/libfreetype.a" ]; then
+  unpack_debian_source freetype "$deps/freetype-src"
+  say "building FreeType for mingw into $freetype_prefix"
+  cmake_build freetype "$deps/freetype-src" "$freetype_prefix" \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" "${freetype_options[@]}"
+  install -D -m 644 "$deps/freetype-src/docs/FTL.TXT" "$freetype_prefix/share/doc/freetype/FTL.TXT"
+  install -m 644 "$deps/freetype-src/LICENSE.TXT" "$freetype_prefix/share/doc/freetype/LICENSE.TXT"
+else
+  say "FreeType for mingw present"
+fi
+harfbuzz_prefix=$deps/harfbuzz-mingw
+if [ ! -f "$harfbuzz_prefix/lib/libharfbuzz.a" ]; then
+  unpack_debian_source harfbuzz "$deps/harfbuzz-src"
+  say "building HarfBuzz for mingw into $harfbuzz_prefix (about two minutes)"
+  cmake_build harfbuzz "$deps/harfbuzz-src" "$harfbuzz_prefix" \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DCMAKE_PREFIX_PATH="$freetype_prefix" \
+    -DBUILD_SHARED_LIBS=OFF -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF \
+    -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF -DHB_HAVE_GOBJECT=OFF
+  install -D -m 644 "$deps/harfbuzz-src/COPYING" "$harfbuzz_prefix/share/doc/harfbuzz/COPYING"
+else
+  say "HarfBuzz for mingw present"
+fi
+
 if [ "$profile" = demo ]; then
   say "done"
   exit 0

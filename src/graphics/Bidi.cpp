@@ -1,0 +1,557 @@
+#include "graphics/Bidi.hpp"
+
+#include <algorithm>
+
+namespace hx::priv::bidi
+{
+
+namespace
+{
+
+constexpr int maxDepth = 125;
+
+bool isIsolateInitiator(std::uint8_t type)
+{
+    return type == LRI || type == RLI || type == FSI;
+}
+
+bool isRemoved(std::uint8_t type)
+{
+    return type == RLE || type == LRE || type == RLO || type == LRO || type == PDF || type == BN;
+}
+
+// Neutral and isolate formatting characters (NI in the algorithm's terms).
+bool isNeutral(std::uint8_t type)
+{
+    return type == B || type == S || type == WS || type == ON || isIsolateInitiator(type) || type == PDI;
+}
+
+// The direction a type counts as in the bracket and neutral rules: numbers count as R.
+int strongDirection(std::uint8_t type)
+{
+    if (type == L)
+        return L;
+    if (type == R || type == AL || type == EN || type == AN)
+        return R;
+    return -1;
+}
+
+// Canonical equivalents among the brackets: the angle brackets U+2329/U+232A
+// decompose to U+3008/U+3009.
+std::uint32_t canonicalBracket(std::uint32_t c)
+{
+    if (c == 0x2329)
+        return 0x3008;
+    if (c == 0x232A)
+        return 0x3009;
+    return c;
+}
+
+const BracketPair* findBracket(std::uint32_t c)
+{
+    const BracketPair* end = bracketPairs + bracketPairCount;
+    const BracketPair* found = std::lower_bound(
+        bracketPairs, end, c, [](const BracketPair& p, std::uint32_t v) { return p.bracket < v; });
+    return found != end && found->bracket == c ? found : nullptr;
+}
+
+class Paragraph
+{
+public:
+    Paragraph(const std::uint32_t* text, std::size_t length, std::vector<std::uint8_t>& levels)
+        : text(text), length(length), levels(levels), original(length), types(length),
+          matchingPdi(length, -1), matchingInitiator(length, -1)
+    {
+        for (std::size_t i = 0; i < length; ++i)
+            original[i] = types[i] = getClass(text[i]);
+        levels.assign(length, 0);
+        matchIsolates();
+    }
+
+    int run(int direction)
+    {
+        paragraphLevel = direction >= 0 ? direction : std::max(firstStrong(0, length), 0);
+        explicitLevels();
+        // sos and eos come from the explicit levels, which resolving a
+        // sequence changes for the next.
+        embeddingLevels = levels;
+        for (const std::vector<std::size_t>& sequence : isolatingRunSequences())
+            resolveSequence(sequence);
+        for (std::size_t i = 0; i < length; ++i)
+            if (isRemoved(original[i]))
+                levels[i] = removedLevel;
+        return paragraphLevel;
+    }
+
+private:
+    // BD9: each isolate initiator with the PDI that closes it, if any.
+    void matchIsolates()
+    {
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            if (isIsolateInitiator(original[i]))
+                open.push_back(i);
+            else if (original[i] == PDI && !open.empty())
+            {
+                matchingPdi[open.back()] = static_cast<long>(i);
+                matchingInitiator[i] = static_cast<long>(open.back());
+                open.pop_back();
+            }
+            else if (original[i] == B)
+                open.clear();
+        }
+    }
+
+    // P2: 0 or 1 for the first strong character in [start, end) outside
+    // isolates, -1 when there is none.
+    int firstStrong(std::size_t start, std::size_t end) const
+    {
+        for (std::size_t i = start; i < end; ++i)
+        {
+            const std::uint8_t type = original[i];
+            if (type == L)
+                return 0;
+            if (type == R || type == AL)
+                return 1;
+            if (type == B)
+                return -1;
+            if (isIsolateInitiator(type))
+            {
+                if (matchingPdi[i] < 0)
+                    return -1;
+                i = static_cast<std::size_t>(matchingPdi[i]);
+            }
+        }
+        return -1;
+    }
+
+    // X1 to X8.
+    void explicitLevels()
+    {
+        struct Entry
+        {
+            std::uint8_t level;
+            std::uint8_t override; // ON for none, else L or R
+            bool isolate;
+        };
+        std::vector<Entry> stack;
+        stack.reserve(maxDepth + 2);
+        stack.push_back(Entry{static_cast<std::uint8_t>(paragraphLevel), ON, false});
+        int overflowIsolates = 0;
+        int overflowEmbeddings = 0;
+        int validIsolates = 0;
+        auto nextLevel = [](int level, bool odd) { return odd ? (level + 1) | 1 : (level + 2) & ~1; };
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            const std::uint8_t type = original[i];
+            const Entry& top = stack.back();
+            switch (type)
+            {
+            case RLE:
+            case LRE:
+            case RLO:
+            case LRO:
+            {
+                levels[i] = top.level;
+                const int level = nextLevel(top.level, type == RLE || type == RLO);
+                if (level <= maxDepth && overflowIsolates == 0 && overflowEmbeddings == 0)
+                {
+                    const std::uint8_t override = type == RLO ? R : type == LRO ? L : ON;
+                    stack.push_back(Entry{static_cast<std::uint8_t>(level), override, false});
+                }
+                else if (overflowIsolates == 0)
+                    ++overflowEmbeddings;
+                break;
+            }
+            case RLI:
+            case LRI:
+            case FSI:
+            {
+                levels[i] = top.level;
+                if (top.override != ON)
+                    types[i] = top.override;
+                bool rtl = type == RLI;
+                if (type == FSI)
+                {
+                    const std::size_t end =
+                        matchingPdi[i] >= 0 ? static_cast<std::size_t>(matchingPdi[i]) : length;
+                    rtl = firstStrong(i + 1, end) == 1;
+                }
+                const int level = nextLevel(top.level, rtl);
+                if (level <= maxDepth && overflowIsolates == 0 && overflowEmbeddings == 0)
+                {
+                    ++validIsolates;
+                    stack.push_back(Entry{static_cast<std::uint8_t>(level), ON, true});
+                }
+                else
+                    ++overflowIsolates;
+                break;
+            }
+            case PDI:
+                if (overflowIsolates > 0)
+                    --overflowIsolates;
+                else if (validIsolates > 0)
+                {
+                    overflowEmbeddings = 0;
+                    while (!stack.back().isolate)
+                        stack.pop_back();
+                    stack.pop_back();
+                    --validIsolates;
+                }
+                levels[i] = stack.back().level;
+                if (stack.back().override != ON)
+                    types[i] = stack.back().override;
+                break;
+            case PDF:
+                levels[i] = top.level;
+                if (overflowIsolates > 0)
+                {
+                }
+                else if (overflowEmbeddings > 0)
+                    --overflowEmbeddings;
+                else if (!top.isolate && stack.size() >= 2)
+                    stack.pop_back();
+                break;
+            case B:
+                levels[i] = static_cast<std::uint8_t>(paragraphLevel);
+                break;
+            case BN:
+                levels[i] = top.level;
+                break;
+            default:
+                levels[i] = top.level;
+                if (top.override != ON)
+                    types[i] = top.override;
+                break;
+            }
+        }
+    }
+
+    // X9 and X10: level runs of the characters that remain, joined across
+    // isolates into sequences.
+    std::vector<std::vector<std::size_t>> isolatingRunSequences() const
+    {
+        std::vector<std::vector<std::size_t>> runs;
+        std::vector<long> runOf(length, -1);
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            if (isRemoved(original[i]))
+                continue;
+            if (runs.empty() || levels[runs.back().back()] != levels[i])
+                runs.emplace_back();
+            runs.back().push_back(i);
+            runOf[i] = static_cast<long>(runs.size() - 1);
+        }
+        std::vector<std::vector<std::size_t>> sequences;
+        for (const std::vector<std::size_t>& run : runs)
+        {
+            const std::size_t first = run.front();
+            if (original[first] == PDI && matchingInitiator[first] >= 0 &&
+                runOf[static_cast<std::size_t>(matchingInitiator[first])] >= 0)
+            {
+                const std::size_t initiator = static_cast<std::size_t>(matchingInitiator[first]);
+                if (runs[static_cast<std::size_t>(runOf[initiator])].back() == initiator)
+                    continue; // joined to the sequence that the initiator ends
+            }
+            std::vector<std::size_t> sequence(run);
+            while (isIsolateInitiator(original[sequence.back()]) && matchingPdi[sequence.back()] >= 0)
+            {
+                const std::size_t pdi = static_cast<std::size_t>(matchingPdi[sequence.back()]);
+                const std::vector<std::size_t>& next = runs[static_cast<std::size_t>(runOf[pdi])];
+                if (next.front() != pdi)
+                    break;
+                sequence.insert(sequence.end(), next.begin(), next.end());
+            }
+            sequences.push_back(std::move(sequence));
+        }
+        return sequences;
+    }
+
+    std::uint8_t levelAround(long index, int step) const
+    {
+        for (long i = index + step; i >= 0 && i < static_cast<long>(length); i += step)
+            if (!isRemoved(original[static_cast<std::size_t>(i)]))
+                return embeddingLevels[static_cast<std::size_t>(i)];
+        return static_cast<std::uint8_t>(paragraphLevel);
+    }
+
+    // W1 to W7, N0 to N2, I1 and I2 on one isolating run sequence.
+    void resolveSequence(const std::vector<std::size_t>& sequence)
+    {
+        const std::size_t n = sequence.size();
+        const std::uint8_t level = levels[sequence.front()];
+        const std::size_t first = sequence.front();
+        const std::size_t last = sequence.back();
+        const std::uint8_t before = levelAround(static_cast<long>(first), -1);
+        const std::uint8_t after = isIsolateInitiator(original[last])
+                                       ? static_cast<std::uint8_t>(paragraphLevel)
+                                       : levelAround(static_cast<long>(last), 1);
+        const std::uint8_t sos = (std::max(level, before) & 1) ? R : L;
+        const std::uint8_t eos = (std::max(level, after) & 1) ? R : L;
+        std::vector<std::uint8_t> t(n);
+        for (std::size_t k = 0; k < n; ++k)
+            t[k] = types[sequence[k]];
+
+        // W1
+        for (std::size_t k = 0; k < n; ++k)
+            if (t[k] == NSM)
+                t[k] = k == 0 ? sos : (isIsolateInitiator(t[k - 1]) || t[k - 1] == PDI) ? ON : t[k - 1];
+        // W2, W3
+        std::uint8_t lastStrong = sos;
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            if (t[k] == L || t[k] == R || t[k] == AL)
+                lastStrong = t[k];
+            else if (t[k] == EN && lastStrong == AL)
+                t[k] = AN;
+        }
+        for (std::uint8_t& type : t)
+            if (type == AL)
+                type = R;
+        // W4
+        for (std::size_t k = 1; k + 1 < n; ++k)
+        {
+            if (t[k] == ES && t[k - 1] == EN && t[k + 1] == EN)
+                t[k] = EN;
+            else if (t[k] == CS && t[k - 1] == EN && t[k + 1] == EN)
+                t[k] = EN;
+            else if (t[k] == CS && t[k - 1] == AN && t[k + 1] == AN)
+                t[k] = AN;
+        }
+        // W5
+        for (std::size_t k = 0; k < n;)
+        {
+            if (t[k] != ET)
+            {
+                ++k;
+                continue;
+            }
+            std::size_t end = k;
+            while (end < n && t[end] == ET)
+                ++end;
+            if ((k > 0 && t[k - 1] == EN) || (end < n && t[end] == EN))
+                std::fill(t.begin() + static_cast<long>(k), t.begin() + static_cast<long>(end), EN);
+            k = end;
+        }
+        // W6
+        for (std::uint8_t& type : t)
+            if (type == ES || type == ET || type == CS)
+                type = ON;
+        // W7
+        lastStrong = sos;
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            if (t[k] == L || t[k] == R)
+                lastStrong = t[k];
+            else if (t[k] == EN && lastStrong == L)
+                t[k] = L;
+        }
+
+        const std::uint8_t embedding = (level & 1) ? R : L;
+        resolveBrackets(sequence, t, sos, embedding);
+
+        // N1, N2
+        for (std::size_t k = 0; k < n;)
+        {
+            if (!isNeutral(t[k]))
+            {
+                ++k;
+                continue;
+            }
+            std::size_t end = k;
+            while (end < n && isNeutral(t[end]))
+                ++end;
+            const int leading = k == 0 ? sos : strongDirection(t[k - 1]);
+            const int trailing = end == n ? eos : strongDirection(t[end]);
+            const std::uint8_t resolved =
+                leading == trailing && leading >= 0 ? static_cast<std::uint8_t>(leading) : embedding;
+            std::fill(t.begin() + static_cast<long>(k), t.begin() + static_cast<long>(end), resolved);
+            k = end;
+        }
+
+        // I1, I2
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            std::uint8_t& result = levels[sequence[k]];
+            if ((result & 1) == 0)
+                result = static_cast<std::uint8_t>(result + (t[k] == R                    ? 1
+                                                             : (t[k] == AN || t[k] == EN) ? 2
+                                                                                          : 0));
+            else if (t[k] == L || t[k] == EN || t[k] == AN)
+                result = static_cast<std::uint8_t>(result + 1);
+        }
+    }
+
+    // BD16 and N0.
+    void resolveBrackets(const std::vector<std::size_t>& sequence, std::vector<std::uint8_t>& t,
+                         std::uint8_t sos, std::uint8_t embedding) const
+    {
+        const std::size_t n = sequence.size();
+        struct Open
+        {
+            std::uint32_t closing;
+            std::size_t position;
+        };
+        std::vector<Open> stack;
+        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            if (t[k] != ON)
+                continue;
+            const BracketPair* bracket = findBracket(text[sequence[k]]);
+            if (!bracket)
+                continue;
+            if (bracket->opening)
+            {
+                if (stack.size() == 63)
+                    break; // BD16: no more pairs in this sequence
+                stack.push_back(Open{canonicalBracket(bracket->pair), k});
+                continue;
+            }
+            const std::uint32_t closing = canonicalBracket(bracket->bracket);
+            for (std::size_t s = stack.size(); s-- > 0;)
+            {
+                if (stack[s].closing == closing)
+                {
+                    pairs.emplace_back(stack[s].position, k);
+                    stack.resize(s);
+                    break;
+                }
+            }
+        }
+        std::sort(pairs.begin(), pairs.end());
+
+        for (const auto& [open, close] : pairs)
+        {
+            bool sameInside = false;
+            bool oppositeInside = false;
+            for (std::size_t k = open + 1; k < close; ++k)
+            {
+                const int direction = strongDirection(t[k]);
+                if (direction == embedding)
+                    sameInside = true;
+                else if (direction >= 0)
+                    oppositeInside = true;
+            }
+            int resolved = -1;
+            if (sameInside)
+                resolved = embedding;
+            else if (oppositeInside)
+            {
+                int context = sos;
+                for (std::size_t k = open; k-- > 0;)
+                {
+                    const int direction = strongDirection(t[k]);
+                    if (direction >= 0)
+                    {
+                        context = direction;
+                        break;
+                    }
+                }
+                resolved = context != embedding ? context : embedding;
+            }
+            if (resolved < 0)
+                continue;
+            for (std::size_t position : {open, close})
+            {
+                t[position] = static_cast<std::uint8_t>(resolved);
+                for (std::size_t k = position + 1; k < n && original[sequence[k]] == NSM; ++k)
+                    t[k] = static_cast<std::uint8_t>(resolved);
+            }
+        }
+    }
+
+    const std::uint32_t* text;
+    std::size_t length;
+    std::vector<std::uint8_t>& levels;
+    std::vector<std::uint8_t> original;
+    std::vector<std::uint8_t> types;
+    std::vector<long> matchingPdi;
+    std::vector<long> matchingInitiator;
+    std::vector<std::uint8_t> embeddingLevels;
+    int paragraphLevel = 0;
+};
+
+} // namespace
+
+Class getClass(std::uint32_t codePoint)
+{
+    if (codePoint > 0x10FFFF)
+        return L;
+    const ClassRange* end = classRanges + classRangeCount;
+    const ClassRange* found = std::lower_bound(
+        classRanges, end, codePoint, [](const ClassRange& r, std::uint32_t c) { return r.last < c; });
+    return found != end ? found->value : L;
+}
+
+int resolveLevels(const std::uint32_t* text, std::size_t length, int direction,
+                  std::vector<std::uint8_t>& levels)
+{
+    Paragraph paragraph(text, length, levels);
+    return paragraph.run(direction);
+}
+
+void resetWhitespace(const std::uint32_t* text, std::size_t length, int paragraphLevel, std::uint8_t* levels)
+{
+    // Walking backwards, a run of whitespace and isolate controls (with the
+    // removed characters among them) takes the paragraph level when a
+    // separator or the end of the line follows it.
+    bool trailing = true;
+    for (std::size_t i = length; i-- > 0;)
+    {
+        const Class type = getClass(text[i]);
+        if (type == S || type == B)
+        {
+            levels[i] = static_cast<std::uint8_t>(paragraphLevel);
+            trailing = true;
+        }
+        else if (type == WS || isIsolateInitiator(type) || type == PDI)
+        {
+            if (trailing)
+                levels[i] = static_cast<std::uint8_t>(paragraphLevel);
+        }
+        else if (!isRemoved(type))
+            trailing = false;
+    }
+}
+
+std::vector<std::size_t> visualOrder(const std::uint8_t* levels, std::size_t length)
+{
+    std::vector<std::size_t> order;
+    std::vector<std::uint8_t> kept;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        if (levels[i] == removedLevel)
+            continue;
+        order.push_back(i);
+        kept.push_back(levels[i]);
+    }
+    if (kept.empty())
+        return order;
+    const std::uint8_t highest = *std::max_element(kept.begin(), kept.end());
+    std::uint8_t lowestOdd = 0xFF;
+    for (std::uint8_t level : kept)
+        if (level & 1)
+            lowestOdd = std::min(lowestOdd, level);
+    for (int level = highest; level >= lowestOdd && level > 0; --level)
+    {
+        for (std::size_t k = 0; k < kept.size();)
+        {
+            if (kept[k] < level)
+            {
+                ++k;
+                continue;
+            }
+            std::size_t end = k;
+            while (end < kept.size() && kept[end] >= level)
+                ++end;
+            std::reverse(order.begin() + static_cast<long>(k), order.begin() + static_cast<long>(end));
+            std::reverse(kept.begin() + static_cast<long>(k), kept.begin() + static_cast<long>(end));
+            k = end;
+        }
+    }
+    return order;
+}
+
+} // namespace hx::priv::bidi
