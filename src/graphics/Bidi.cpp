@@ -296,7 +296,9 @@ private:
         // W1
         for (std::size_t k = 0; k < n; ++k)
             if (t[k] == NSM)
-                t[k] = k == 0 ? sos : (isIsolateInitiator(t[k - 1]) || t[k - 1] == PDI) ? ON : t[k - 1];
+                t[k] = k == 0 ? sos
+                       : (isIsolateInitiator(t[k - 1]) || t[k - 1] == PDI) ? std::uint8_t(ON)
+                                                                            : t[k - 1];
         // W2, W3
         std::uint8_t lastStrong = sos;
         for (std::size_t k = 0; k < n; ++k)

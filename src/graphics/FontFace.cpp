@@ -38,32 +38,15 @@ std::string tagName(std::uint32_t tag)
     return name;
 }
 
-// FreeType reads tables lazily and accepts a directory that points past the
-// end of the data: a truncated font would open and then fail glyph by glyph.
-// So the directory of an SFNT face (TrueType, OpenType, collections) is checked
-// against the data first; other formats are left to FreeType's own checks.
-bool checkSfntTables(const std::vector<std::uint8_t>& data, unsigned int faceIndex, std::string& error)
+// The table directory at offset directory against the data's size.
+bool checkDirectory(const std::vector<std::uint8_t>& data, std::size_t directory, std::string& error)
 {
     const std::size_t size = data.size();
-    if (size < 12)
-        return true;
-    std::size_t directory = 0;
-    if (readU32(data.data()) == 0x74746366) // 'ttcf'
-    {
-        const std::uint32_t fonts = readU32(&data[8]);
-        if (12 + std::uint64_t(faceIndex) * 4 + 4 > size || faceIndex >= fonts)
-            return true; // FreeType reports the index or the header itself
-        directory = readU32(&data[12 + std::size_t(faceIndex) * 4]);
-    }
     const std::uint32_t version = size >= directory + 4 ? readU32(&data[directory]) : 0;
     if (version != 0x00010000 && version != 0x4F54544F && version != 0x74727565) // 1.0, 'OTTO', 'true'
         return true;
-    if (directory + 12 > size)
-    {
-        error = "the file is truncated: the table directory is incomplete";
-        return false;
-    }
-    const unsigned int tables = (unsigned(data[directory + 4]) << 8) | data[directory + 5];
+    const unsigned int tables =
+        directory + 6 <= size ? (unsigned(data[directory + 4]) << 8) | data[directory + 5] : 0xFFFFu;
     if (directory + 12 + std::uint64_t(tables) * 16 > size)
     {
         error = "the file is truncated: the table directory is incomplete";
@@ -80,6 +63,27 @@ bool checkSfntTables(const std::vector<std::uint8_t>& data, unsigned int faceInd
             return false;
         }
     }
+    return true;
+}
+
+// FreeType reads tables lazily and accepts a directory that points past the
+// end of the data: a truncated font would open and then fail glyph by glyph.
+// So the directories of an SFNT font (TrueType, OpenType, every face of a
+// collection) are checked against the data first; other formats are left to
+// FreeType's own checks.
+bool checkSfntTables(const std::vector<std::uint8_t>& data, std::string& error)
+{
+    if (data.size() < 12 || readU32(data.data()) != 0x74746366) // 'ttcf'
+        return checkDirectory(data, 0, error);
+    const std::uint32_t fonts = readU32(&data[8]);
+    if (12 + std::uint64_t(fonts) * 4 > data.size())
+    {
+        error = "the file is truncated: the collection header is incomplete";
+        return false;
+    }
+    for (std::uint32_t i = 0; i < fonts; ++i)
+        if (!checkDirectory(data, readU32(&data[12 + std::size_t(i) * 4]), error))
+            return false;
     return true;
 }
 
@@ -127,6 +131,12 @@ std::unique_ptr<FontFace> FontFace::open(std::vector<std::uint8_t> data, unsigne
         error = "not a font file";
         return nullptr;
     }
+    // Reads past the end while probing the headers: too short for any format.
+    if (code == FT_Err_Invalid_Stream_Operation || code == FT_Err_Invalid_Stream_Read)
+    {
+        error = "not a font file, or one truncated in its header";
+        return nullptr;
+    }
     if (code != 0)
     {
         error = freetypeError("failed to read the font", code);
@@ -140,7 +150,7 @@ std::unique_ptr<FontFace> FontFace::open(std::vector<std::uint8_t> data, unsigne
                 std::to_string(result->faceCount) + (result->faceCount == 1 ? " face" : " faces");
         return nullptr;
     }
-    if (!checkSfntTables(result->bytes, faceIndex, error))
+    if (!checkSfntTables(result->bytes, error))
         return nullptr;
     code = FT_New_Memory_Face(result->library, bytes, length, static_cast<FT_Long>(faceIndex), &result->face);
     if (code != 0)
@@ -166,7 +176,7 @@ std::unique_ptr<FontFace> FontFace::open(std::vector<std::uint8_t> data, unsigne
 std::unique_ptr<FontFace> FontFace::openFile(const std::filesystem::path& name, unsigned int faceIndex,
                                              std::string& error)
 {
-    std::FILE* file = openFile(name, "rb");
+    std::FILE* file = priv::openFile(name, "rb");
     if (!file)
     {
         error = "unable to open file";
