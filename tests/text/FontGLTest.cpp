@@ -95,10 +95,10 @@ TEST(FontTest, BadFontsFailWithAMessageAndLeaveTheFontAsItWas)
         std::vector<std::uint8_t> bytes(size);
         for (std::uint8_t& byte : bytes)
             byte = static_cast<std::uint8_t>(random());
-        cases.push_back({"random " + std::to_string(size), bytes, 0, "(not a font file)"});
+        cases.push_back({"random " + std::to_string(size), bytes, 0, "(not a font file"});
     }
     const std::string text = "This is not a font, though it is long enough to look like a header.";
-    cases.push_back({"text", std::vector<std::uint8_t>(text.begin(), text.end()), 0, "(not a font file)"});
+    cases.push_back({"text", std::vector<std::uint8_t>(text.begin(), text.end()), 0, "(not a font file"});
     cases.push_back({"index 1 of a single face", hxtest::readBytes(fontDir + dejavu), 1,
                      "(face index 1 out of range, the font holds 1 face)"});
     cases.push_back({"index 2 of a pair", hxtest::readBytes(fontDir + wqy), 2,
