@@ -34,6 +34,10 @@ if [ "$profile" = all ]; then
     # the native sanitised build and the fuzzers: clang, its sanitizer and
     # libFuzzer runtimes, and llvm-symbolizer for readable reports
     clang libclang-rt-dev llvm
+    # the text tests' outside references and fonts: FreeType natively, hb-shape,
+    # the Unicode test data and Debian's font packages
+    libfreetype-dev pkg-config libharfbuzz-bin unicode-data
+    fonts-dejavu-core fonts-wqy-microhei fonts-noto-core
   )
 fi
 
@@ -132,10 +136,16 @@ else
   say "libjpeg-turbo for mingw present"
 fi
 
-# Text: FreeType and HarfBuzz, static, from Debian's source packages with
-# Debian's patches to the library applied. Self-contained: everything it needs
-# is defined here. Colour bitmap fonts (libpng) are not wanted, so FreeType is
-# built without zlib, bzip2, libpng, brotli and HarfBuzz.
+if [ "$profile" = demo ]; then
+  say "done"
+  exit 0
+fi
+
+# Text (not needed by the demo): FreeType and HarfBuzz, static, from Debian's
+# source packages with Debian's patches to the library applied. Self-contained:
+# everything it needs is defined here. FreeType goes without zlib, bzip2,
+# libpng, brotli and HarfBuzz: glyph pages hold coverage only, so colour bitmap
+# fonts (emoji, which need libpng) are not read, nor compressed font files.
 # unpack_debian_source PKG DIR: the orig tarball of PKG in DIR, patched.
 unpack_debian_source() {
   local pkg=$1 dir=$2 src=$deps/src
@@ -206,10 +216,22 @@ else
   say "HarfBuzz for mingw present"
 fi
 
-if [ "$profile" = demo ]; then
-  say "done"
-  exit 0
-fi
+# FreeType natively with clang and AddressSanitizer for the sanitised tests of
+# the font code, and once more with the fuzzer's coverage for its fuzz target
+# (a plain test program cannot link that one). No UBSan, as for libjpeg.
+for variant in asan fuzz; do
+  prefix=$deps/freetype-native-$variant
+  if [ ! -f "$prefix/lib/libfreetype.a" ]; then
+    [ -f "$deps/freetype-src/.debian-patches-applied" ] || unpack_debian_source freetype "$deps/freetype-src"
+    flags="-fsanitize=address -fno-omit-frame-pointer -g"
+    [ "$variant" = fuzz ] && flags="$flags -fsanitize=fuzzer-no-link"
+    say "building FreeType natively with clang ($variant) into $prefix"
+    cmake_build "freetype-native-$variant" "$deps/freetype-src" "$prefix" -DCMAKE_C_COMPILER=clang \
+      -DCMAKE_POSITION_INDEPENDENT_CODE=ON "-DCMAKE_C_FLAGS=$flags" "${freetype_options[@]}"
+  else
+    say "FreeType native ($variant) present"
+  fi
+done
 
 # The same libjpeg-turbo built natively with clang for the sanitised Linux
 # build: AddressSanitizer-instrumented (its SIMD assembly is not), no UBSan, so

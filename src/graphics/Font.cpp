@@ -29,7 +29,7 @@ std::uint64_t nextGeneration()
 constexpr unsigned int firstPageSize = 128;
 // Beyond this a new page begins: a full page of 4096 x 4096 texels is 64 MiB,
 // and doubling a larger one would copy that much at once.
-constexpr unsigned int largestPageSize = 4096;
+constexpr unsigned int largestPageSize = priv::FontFace::largestGlyph;
 
 // Transparent white: glyphs are white coverage tinted by the vertex colour.
 void clearTexture(Texture& texture, unsigned int width, unsigned int height, const Image* keep)

@@ -123,6 +123,8 @@ std::unique_ptr<FontFace> FontFace::open(std::vector<std::uint8_t> data, unsigne
         error = "failed to initialise FreeType";
         return nullptr;
     }
+    if (!checkSfntTables(result->bytes, error))
+        return nullptr;
     // Index -1 only counts the faces, so an index out of range gets its own message.
     FT_Face probe = nullptr;
     FT_Error code = FT_New_Memory_Face(result->library, bytes, length, -1, &probe);
@@ -150,8 +152,6 @@ std::unique_ptr<FontFace> FontFace::open(std::vector<std::uint8_t> data, unsigne
                 std::to_string(result->faceCount) + (result->faceCount == 1 ? " face" : " faces");
         return nullptr;
     }
-    if (!checkSfntTables(result->bytes, error))
-        return nullptr;
     code = FT_New_Memory_Face(result->library, bytes, length, static_cast<FT_Long>(faceIndex), &result->face);
     if (code != 0)
     {
@@ -305,6 +305,14 @@ bool FontFace::render(unsigned int glyphIndex, unsigned int characterSize, bool 
                            FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
             ok = FT_Glyph_Stroke(&glyph, stroker, 1) == 0;
         }
+    }
+    if (ok)
+    {
+        // A hostile font can scale a glyph to tens of thousands of pixels, a
+        // bitmap of gigabytes; nothing larger than a glyph page is drawn.
+        FT_BBox box;
+        FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+        ok = box.xMax - box.xMin <= long(largestGlyph) && box.yMax - box.yMin <= long(largestGlyph);
     }
     if (ok)
         ok = FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0;

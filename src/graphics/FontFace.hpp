@@ -72,6 +72,9 @@ public:
     bool render(unsigned int glyphIndex, unsigned int characterSize, bool bold, float outlineThickness,
                 GlyphBitmap& bitmap);
 
+    // The widest and tallest glyph bitmap drawn, in pixels: the largest page.
+    static constexpr unsigned int largestGlyph = 4096;
+
     // How far bold widens a glyph and its advance, in 1/64 pixel.
     static long getBoldStrength(unsigned int characterSize);
 
