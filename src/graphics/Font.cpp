@@ -6,6 +6,8 @@
 
 #include "graphics/FileName.hpp"
 #include "graphics/FontFace.hpp"
+#include "graphics/GLExtensions.hpp"
+#include "graphics/GLLoader.hpp"
 #include "graphics/GlyphPacker.hpp"
 
 #include <algorithm>
@@ -31,15 +33,52 @@ constexpr unsigned int firstPageSize = 128;
 // and doubling a larger one would copy that much at once.
 constexpr unsigned int largestPageSize = priv::FontFace::largestGlyph;
 
-// Transparent white: glyphs are white coverage tinted by the vertex colour.
-void clearTexture(Texture& texture, unsigned int width, unsigned int height, const Image* keep)
+// A page made larger keeps its texels where they were. The copy stays in
+// OpenGL (glCopyImageSubData, else a framebuffer object and
+// glCopyTexSubImage2D): reading the page back and uploading it again cost more
+// than all the glyphs that filled it. Only drivers with neither take that
+// road. What lies outside the glyphs is never sampled, so nothing is cleared.
+void growTexture(Texture& texture, unsigned int width, unsigned int height)
 {
-    Image image;
-    image.create(width, height, Color(255, 255, 255, 0));
-    if (keep)
-        image.copy(*keep, 0, 0);
-    texture.create(width, height);
-    texture.update(image);
+    const Vector2u old = texture.getSize();
+    Texture larger;
+    larger.setSmooth(texture.isSmooth());
+    if (!larger.create(width, height))
+        return;
+    priv::ensureExtensionsInit();
+    if (hxogl_ext_ARB_copy_image == 1)
+    {
+        glCopyImageSubData(texture.getNativeHandle(), GL_TEXTURE_2D, 0, 0, 0, 0, larger.getNativeHandle(),
+                           GL_TEXTURE_2D, 0, 0, 0, 0, static_cast<GLsizei>(old.x), static_cast<GLsizei>(old.y), 1);
+        texture.swap(larger);
+        return;
+    }
+    if (hxogl_ext_EXT_framebuffer_object != 1)
+    {
+        larger.update(texture.copyToImage());
+        texture.swap(larger);
+        return;
+    }
+    GLint framebuffer = 0, binding = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    GLuint object = 0;
+    glGenFramebuffersEXT(1, &object);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, object);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture.getNativeHandle(),
+                              0);
+    bool copied = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    if (copied)
+    {
+        glBindTexture(GL_TEXTURE_2D, larger.getNativeHandle());
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, static_cast<GLsizei>(old.x), static_cast<GLsizei>(old.y));
+    }
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(framebuffer));
+    glDeleteFramebuffersEXT(1, &object);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
+    if (!copied)
+        larger.update(texture.copyToImage());
+    texture.swap(larger);
 }
 
 } // namespace
@@ -49,6 +88,12 @@ struct Font::Page
     Page() : packer(firstPageSize, firstPageSize) {}
     Texture texture;
     priv::GlyphPacker packer;
+};
+
+struct Font::Scratch
+{
+    priv::GlyphBitmap bitmap;
+    std::vector<std::uint8_t> pixels;
 };
 
 struct Font::PageSet
@@ -219,7 +264,7 @@ Font::PageSet& Font::getPageSet(unsigned int characterSize) const
     auto set = std::make_unique<PageSet>();
     set->metrics = face ? face->getMetrics(characterSize) : priv::SizeMetrics();
     auto page = std::make_unique<Page>();
-    clearTexture(page->texture, firstPageSize, firstPageSize, nullptr);
+    page->texture.create(firstPageSize, firstPageSize);
     page->texture.setSmooth(smooth);
     // 2 x 2 white texels inside a 4 x 4 block: smooth filtering of a line
     // samples white only.
@@ -237,7 +282,9 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
                       float outlineThickness) const
 {
     Glyph glyph;
-    priv::GlyphBitmap bitmap;
+    if (!scratch)
+        scratch = std::make_unique<Scratch>();
+    priv::GlyphBitmap& bitmap = scratch->bitmap;
     face->render(glyphIndex, characterSize, bold, outlineThickness, bitmap);
     glyph.advance = bitmap.advance;
     glyph.texture = &set.pages.back()->texture;
@@ -245,7 +292,7 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
         return glyph;
 
     // One transparent texel around each glyph keeps smooth filtering from
-    // reaching a neighbour.
+    // reaching a neighbour or what lies unused in the page.
     const unsigned int width = bitmap.width + 2;
     const unsigned int height = bitmap.rows + 2;
     const unsigned int largest = std::min(Texture::getMaximumSize(), largestPageSize);
@@ -262,24 +309,32 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
             // The narrower side doubles; rows lengthen when the width does.
             const unsigned int newWidth = pageWidth <= pageHeight ? std::min(pageWidth * 2, largest) : pageWidth;
             const unsigned int newHeight = pageWidth <= pageHeight ? pageHeight : std::min(pageHeight * 2, largest);
-            const Image old = page->texture.copyToImage();
-            clearTexture(page->texture, newWidth, newHeight, &old);
+            growTexture(page->texture, newWidth, newHeight);
             page->packer.grow(newWidth, newHeight);
         }
         else
         {
             auto next = std::make_unique<Page>();
-            clearTexture(next->texture, firstPageSize, firstPageSize, nullptr);
+            next->texture.create(firstPageSize, firstPageSize);
             next->texture.setSmooth(smooth);
             set.pages.push_back(std::move(next));
             page = set.pages.back().get();
         }
     }
 
-    std::vector<std::uint8_t> pixels(std::size_t(bitmap.width) * bitmap.rows * 4, 255);
-    for (std::size_t i = 0; i < bitmap.coverage.size(); ++i)
-        pixels[i * 4 + 3] = bitmap.coverage[i];
-    page->texture.update(pixels.data(), bitmap.width, bitmap.rows, x + 1, y + 1);
+    // The glyph goes up with its transparent border: pages are never cleared.
+    std::vector<std::uint8_t>& pixels = scratch->pixels;
+    pixels.assign(std::size_t(width) * height * 4, 255);
+    for (unsigned int row = 0; row < height; ++row)
+    {
+        std::uint8_t* alpha = &pixels[std::size_t(row) * width * 4 + 3];
+        for (unsigned int column = 0; column < width; ++column, alpha += 4)
+        {
+            const bool inside = row > 0 && row <= bitmap.rows && column > 0 && column <= bitmap.width;
+            *alpha = inside ? bitmap.coverage[std::size_t(row - 1) * bitmap.width + column - 1] : 0;
+        }
+    }
+    page->texture.update(pixels.data(), width, height, x, y);
     glyph.texture = &page->texture;
     glyph.textureRect = IntRect(static_cast<int>(x) + 1, static_cast<int>(y) + 1, static_cast<int>(bitmap.width),
                                 static_cast<int>(bitmap.rows));

@@ -278,10 +278,59 @@ long FontFace::getBoldStrength(unsigned int characterSize)
     return static_cast<long>(characterSize) * 64 / 24;
 }
 
+namespace
+{
+
+// Copies a rendered bitmap out as full 8-bit coverage; false for an empty
+// conversion failure. Bitmap fonts give one bit per pixel, widened here.
+bool copyBitmap(FT_Library library, const FT_Bitmap& source, int left, int top, GlyphBitmap& bitmap)
+{
+    FT_Bitmap gray;
+    FT_Bitmap_Init(&gray);
+    const FT_Bitmap* from = &source;
+    bool ok = true;
+    if (source.pixel_mode != FT_PIXEL_MODE_GRAY)
+    {
+        ok = FT_Bitmap_Convert(library, &source, &gray, 1) == 0;
+        if (ok && gray.num_grays == 2)
+            for (unsigned int i = 0; i < gray.rows * static_cast<unsigned int>(std::abs(gray.pitch)); ++i)
+                gray.buffer[i] = gray.buffer[i] ? 255 : 0;
+        from = &gray;
+    }
+    if (ok)
+    {
+        bitmap.left = left;
+        bitmap.top = top;
+        bitmap.width = from->width;
+        bitmap.rows = from->rows;
+        bitmap.coverage.resize(std::size_t(from->width) * from->rows);
+        for (unsigned int y = 0; y < from->rows && from->width > 0; ++y)
+        {
+            const unsigned char* row = from->pitch >= 0 ? from->buffer + std::size_t(y) * from->pitch
+                                                        : from->buffer + std::size_t(from->rows - 1 - y) * -from->pitch;
+            std::memcpy(&bitmap.coverage[std::size_t(y) * from->width], row, from->width);
+        }
+    }
+    FT_Bitmap_Done(library, &gray);
+    return ok;
+}
+
+bool fitsPage(const FT_BBox& box)
+{
+    return box.xMax - box.xMin <= long(FontFace::largestGlyph) && box.yMax - box.yMin <= long(FontFace::largestGlyph);
+}
+
+} // namespace
+
 bool FontFace::render(unsigned int glyphIndex, unsigned int characterSize, bool bold, float outlineThickness,
                       GlyphBitmap& bitmap)
 {
-    bitmap = GlyphBitmap();
+    // Emptied but not released: a caller that renders glyph after glyph
+    // reuses the buffer.
+    bitmap.left = bitmap.top = 0;
+    bitmap.width = bitmap.rows = 0;
+    bitmap.advance = 0.f;
+    bitmap.coverage.clear();
     if (!setSize(characterSize))
         return false;
     // Outlines only: bold and outlining work on the outline, and embedded
@@ -289,72 +338,55 @@ bool FontFace::render(unsigned int glyphIndex, unsigned int characterSize, bool 
     const FT_Int32 flags = FT_LOAD_TARGET_NORMAL | (FT_IS_SCALABLE(face) ? FT_LOAD_NO_BITMAP : 0);
     if (FT_Load_Glyph(face, glyphIndex, flags) != 0)
         return false;
-    FT_Glyph glyph = nullptr;
-    if (FT_Get_Glyph(face->glyph, &glyph) != 0)
-        return false;
+    FT_GlyphSlot slot = face->glyph;
     const long strength = getBoldStrength(characterSize);
-    bool ok = true;
-    if (glyph->format == FT_GLYPH_FORMAT_OUTLINE)
+    // A glyph that loads but cannot be drawn still advances the pen.
+    bitmap.advance = static_cast<float>(slot->metrics.horiAdvance + (bold ? strength : 0)) / 64.f;
+    const bool outline = slot->format == FT_GLYPH_FORMAT_OUTLINE;
+    if (outline && bold && FT_Outline_Embolden(&slot->outline, strength) != 0)
+        return false;
+
+    // A hostile font can scale a glyph to tens of thousands of pixels, a
+    // bitmap of gigabytes; nothing larger than a glyph page is drawn.
+    if (outline && outlineThickness > 0.f)
     {
-        FT_Outline& outline = reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;
-        if (bold)
-            ok = FT_Outline_Embolden(&outline, strength) == 0;
-        if (ok && outlineThickness > 0.f)
-        {
-            FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(outlineThickness * 64.f)),
-                           FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
-            ok = FT_Glyph_Stroke(&glyph, stroker, 1) == 0;
-        }
-    }
-    if (ok)
-    {
-        // A hostile font can scale a glyph to tens of thousands of pixels, a
-        // bitmap of gigabytes; nothing larger than a glyph page is drawn.
+        // Stroking needs a glyph object of its own; the plain path renders in
+        // the slot, which gives the same bitmap without the copies.
+        FT_Glyph glyph = nullptr;
+        if (FT_Get_Glyph(slot, &glyph) != 0)
+            return false;
+        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(outlineThickness * 64.f)), FT_STROKER_LINECAP_ROUND,
+                       FT_STROKER_LINEJOIN_ROUND, 0);
+        bool ok = FT_Glyph_Stroke(&glyph, stroker, 1) == 0;
         FT_BBox box;
-        FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
-        ok = box.xMax - box.xMin <= long(largestGlyph) && box.yMax - box.yMin <= long(largestGlyph);
-    }
-    if (ok)
-        ok = FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0;
-    if (ok)
-    {
-        auto* rendered = reinterpret_cast<FT_BitmapGlyph>(glyph);
-        FT_Bitmap gray;
-        FT_Bitmap_Init(&gray);
-        const FT_Bitmap* source = &rendered->bitmap;
-        if (source->pixel_mode != FT_PIXEL_MODE_GRAY)
+        if (ok)
         {
-            // Bitmap fonts give one bit per pixel: widen to full coverage.
-            ok = FT_Bitmap_Convert(library, source, &gray, 1) == 0;
-            if (ok && gray.num_grays == 2)
-                for (unsigned int i = 0; i < gray.rows * static_cast<unsigned int>(std::abs(gray.pitch)); ++i)
-                    gray.buffer[i] = gray.buffer[i] ? 255 : 0;
-            source = &gray;
+            FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+            ok = fitsPage(box) && FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0;
         }
         if (ok)
         {
-            bitmap.left = rendered->left;
-            bitmap.top = rendered->top;
-            bitmap.width = source->width;
-            bitmap.rows = source->rows;
-            bitmap.coverage.resize(std::size_t(source->width) * source->rows);
-            for (unsigned int y = 0; y < source->rows; ++y)
-            {
-                const unsigned char* row = source->pitch >= 0
-                                               ? source->buffer + std::size_t(y) * source->pitch
-                                               : source->buffer + std::size_t(source->rows - 1 - y) * -source->pitch;
-                if (source->width > 0)
-                    std::memcpy(&bitmap.coverage[std::size_t(y) * source->width], row, source->width);
-            }
+            const auto* rendered = reinterpret_cast<FT_BitmapGlyph>(glyph);
+            ok = copyBitmap(library, rendered->bitmap, rendered->left, rendered->top, bitmap);
         }
-        FT_Bitmap_Done(library, &gray);
+        FT_Done_Glyph(glyph);
+        return ok;
     }
-    FT_Done_Glyph(glyph);
-    if (!ok)
-        bitmap = GlyphBitmap();
-    // A glyph that loaded but could not be drawn still advances the pen.
-    bitmap.advance = static_cast<float>(face->glyph->metrics.horiAdvance + (bold ? strength : 0)) / 64.f;
-    return ok;
+    if (outline)
+    {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        // In whole pixels, as the renderer rounds the box outwards.
+        box.xMin = (box.xMin & ~63) / 64;
+        box.yMin = (box.yMin & ~63) / 64;
+        box.xMax = ((box.xMax + 63) & ~63) / 64;
+        box.yMax = ((box.yMax + 63) & ~63) / 64;
+        if (!fitsPage(box))
+            return false;
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
+        return false;
+    return copyBitmap(library, slot->bitmap, slot->bitmap_left, slot->bitmap_top, bitmap);
 }
 
 } // namespace hx::priv

@@ -92,6 +92,18 @@ Texture& Texture::operator=(const Texture& right)
     return *this;
 }
 
+void Texture::swap(Texture& other)
+{
+    std::swap(size, other.size);
+    std::swap(actualSize, other.actualSize);
+    std::swap(textureId, other.textureId);
+    std::swap(smooth, other.smooth);
+    std::swap(repeated, other.repeated);
+    std::swap(pixelsFlipped, other.pixelsFlipped);
+    cacheId = getUniqueId();
+    other.cacheId = getUniqueId();
+}
+
 bool Texture::create(unsigned int width, unsigned int height)
 {
     if ((width == 0) || (height == 0))

@@ -2,7 +2,9 @@
 // own rendering of the same files (native Debian FreeType, outside the library).
 #include "TextCases.hpp"
 #include "graphics/FontFace.hpp"
+#include "graphics/GLExtensions.hpp"
 #include "graphics/GLFixture.hpp"
+#include "graphics/GLLoader.hpp"
 
 #include <halvex/graphics/Font.hpp>
 #include <halvex/graphics/Image.hpp>
@@ -378,6 +380,44 @@ TEST_F(FontGL, AtlasUnderPressureMovesNoGlyph)
     }
     EXPECT_EQ(moved, 0u);
     EXPECT_EQ(wrong, 0u);
+}
+
+// A page grows by a copy inside OpenGL when the driver can, else through a
+// read-back: every road keeps the glyphs made before at their places.
+TEST_F(FontGL, PageGrowthKeepsEarlierGlyphsOnEveryPath)
+{
+    hx::priv::ensureExtensionsInit();
+    const int savedCopy = hxogl_ext_ARB_copy_image, savedFramebuffer = hxogl_ext_EXT_framebuffer_object;
+    ASSERT_EQ(savedCopy, 1) << "the driver here has glCopyImageSubData";
+    std::string error;
+    auto face = hx::priv::FontFace::openFile(fontDir + dejavu, 0, error);
+    ASSERT_TRUE(face) << error;
+    const std::pair<int, int> paths[] = {{1, 1}, {0, 1}, {0, 0}};
+    for (const auto& [copy, framebuffer] : paths)
+    {
+        hxogl_ext_ARB_copy_image = copy;
+        hxogl_ext_EXT_framebuffer_object = framebuffer;
+        hx::Font f;
+        ASSERT_TRUE(f.loadFromFile(fontDir + dejavu));
+        std::vector<hx::Glyph> early;
+        for (unsigned int index = 1; index <= 20; ++index)
+            early.push_back(f.getGlyphByIndex(index, 30, false));
+        const hx::Vector2u before = f.getTexture(30).getSize();
+        for (unsigned int index = 21; index <= 400; ++index)
+            f.getGlyphByIndex(index, 30, false);
+        EXPECT_NE(f.getTexture(30).getSize(), before) << copy << framebuffer;
+        PageReader reader;
+        hx::priv::GlyphBitmap bitmap;
+        for (unsigned int index = 1; index <= 20; ++index)
+        {
+            face->render(index, 30, false, 0.f, bitmap);
+            bool white = false;
+            EXPECT_EQ(reader.coverage(early[index - 1], white), bitmap.coverage) << copy << framebuffer << " " << index;
+            EXPECT_TRUE(white);
+        }
+    }
+    hxogl_ext_ARB_copy_image = savedCopy;
+    hxogl_ext_EXT_framebuffer_object = savedFramebuffer;
 }
 
 TEST_F(FontGL, ReloadingStartsFreshPagesAndANewGeneration)

@@ -114,6 +114,9 @@ private:
     bool smooth = true;
     std::uint64_t generation;
     mutable std::map<unsigned int, std::unique_ptr<PageSet>> pageSets;
+    // Reused from glyph to glyph, so that making one allocates nothing.
+    struct Scratch;
+    mutable std::unique_ptr<Scratch> scratch;
 };
 
 } // namespace hx
