@@ -7,10 +7,10 @@
 //            they go into a page that grows from its first size), against bare
 //            FT_Load_Glyph + FT_Render_Glyph, the coverage widened to white RGBA
 //            and glTexSubImage2D into one texture made large enough beforehand;
-//   shape    TextShaper on a line of 1 000 characters of Latin, Arabic and
-//            digits (bidirectional levels, scripts, fonts, shaping, visual
-//            order), against bare hb_shape of the same runs, their bounds
-//            given;
+//   shape    TextShaper on a line of 1 000 characters (bidirectional levels,
+//            scripts, fonts, shaping, visual order), Latin alone and then
+//            mixed with Arabic and digits, against bare hb_shape of the same
+//            runs, their bounds given;
 //   change   setString + draw of a 100-character text, per character, shaped
 //            and not (no reference: a figure to watch).
 // Lines: the median ratio library / reference of each; the last line is the
@@ -79,7 +79,8 @@ double drawRatio(hx::RenderWindow& window, const hx::Font& font)
             const hx::Glyph& glyph = font.getGlyph(line[static_cast<std::size_t>(column)], 8, false);
             const float x = column * advance + glyph.bounds.left, y = row * 4.f + 8.f + glyph.bounds.top;
             const float w = glyph.bounds.width, h = glyph.bounds.height;
-            const float u = static_cast<float>(glyph.textureRect.left), v = static_cast<float>(glyph.textureRect.top);
+            const float u = static_cast<float>(glyph.textureRect.left),
+                        v = static_cast<float>(glyph.textureRect.top);
             const Corner quad[6] = {{x, y, {255, 255, 255, 255}, u, v},
                                     {x + w, y, {255, 255, 255, 255}, u + w, v},
                                     {x, y + h, {255, 255, 255, 255}, u, v + h},
@@ -89,8 +90,22 @@ double drawRatio(hx::RenderWindow& window, const hx::Font& font)
             vertices.insert(vertices.end(), quad, quad + 6);
         }
     const hx::Texture& page = font.getTexture(8);
-    const float matrix[16] = {1.f / static_cast<float>(page.getSize().x), 0, 0, 0, 0,
-                              1.f / static_cast<float>(page.getSize().y), 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float matrix[16] = {1.f / static_cast<float>(page.getSize().x),
+                              0,
+                              0,
+                              0,
+                              0,
+                              1.f / static_cast<float>(page.getSize().y),
+                              0,
+                              0,
+                              0,
+                              0,
+                              1,
+                              0,
+                              0,
+                              0,
+                              0,
+                              1};
     const int frames = 50;
     std::vector<double> ratios;
     double byHand = 0;
@@ -130,9 +145,10 @@ double drawRatio(hx::RenderWindow& window, const hx::Font& font)
         ratios.push_back(lib / ref);
         byHand = ref * 1e6 / frames;
     }
-    std::printf("draw 10000 cached glyphs: %.1f us a frame by hand; library / bare %.3f (spread %.3f..%.3f)\n",
-                byHand, bench::median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf(
+        "draw 10000 cached glyphs: %.1f us a frame by hand; library / bare %.3f (spread %.3f..%.3f)\n",
+        byHand, bench::median(ratios), *std::min_element(ratios.begin(), ratios.end()),
+        *std::max_element(ratios.begin(), ratios.end()));
     return bench::median(ratios);
 }
 
@@ -200,8 +216,8 @@ double rasterRatio()
                 }
                 if (bitmap.width && bitmap.rows)
                     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x + 1), static_cast<GLint>(y + 1),
-                                    static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows), GL_RGBA,
-                                    GL_UNSIGNED_BYTE, rgba.data());
+                                    static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows),
+                                    GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
                 x += bitmap.width + 2;
                 rowHeight = std::max(rowHeight, bitmap.rows + 2);
             }
@@ -221,11 +237,8 @@ double rasterRatio()
     return bench::median(ratios);
 }
 
-double shapeRatio(const hx::Font& font)
+double shapeRatio(const hx::Font& font, const std::u32string& piece, const char* what)
 {
-    // Latin words, an Arabic phrase and digits, repeated to 1 000 characters.
-    const std::u32string piece = U"The quick brown fox jumps over 12 lazy dogs; \u0645\u0631\u062D\u0628\u0627 "
-                                 U"\u0628\u0627\u0644\u0639\u0627\u0644\u0645 345 ";
     std::u32string line;
     while (line.size() < 1000)
         line += piece;
@@ -277,14 +290,25 @@ double shapeRatio(const hx::Font& font)
         const auto [lib, ref] = bench::alternate(r, library, bare);
         ratios.push_back(lib / ref);
         if (r == repetitions - 1)
-            std::printf("shaping: %.1f us a 1000-character line by hand, %zu runs\n", ref * 1e6 / lines, runs.size());
+        {
+            // Where the difference goes: splitting the line alone.
+            const double start = bench::nowSeconds();
+            std::size_t count = 0;
+            for (int i = 0; i < lines; ++i)
+                count += hx::priv::TextShaper::itemize(font, text, line.size()).size();
+            const double split = (bench::nowSeconds() - start) * 1e6 / lines;
+            std::printf(
+                "shaping: %.1f us a 1000-character line by hand, %zu runs; the library %.1f us, of which "
+                "%.1f us splitting it into runs (%zu)\n",
+                ref * 1e6 / lines, runs.size(), lib * 1e6 / lines, split, count / lines);
+        }
     }
     hb_buffer_destroy(buffer);
     hb_font_destroy(hbFont);
     hb_face_destroy(hbFace);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    std::printf("shape a 1000-character line: library / bare hb_shape %.3f (spread %.3f..%.3f)\n",
+    std::printf("shape a 1000-character line of %s: library / bare hb_shape %.3f (spread %.3f..%.3f)\n", what,
                 bench::median(ratios), *std::min_element(ratios.begin(), ratios.end()),
                 *std::max_element(ratios.begin(), ratios.end()));
     return bench::median(ratios);
@@ -292,7 +316,8 @@ double shapeRatio(const hx::Font& font)
 
 void changeCost(hx::RenderWindow& window, const hx::Font& font)
 {
-    const std::u32string base = U"Score: 0000000 | lives 3 | \u0645\u0631\u062D\u0628\u0627 | the quick brown fox jumps ov";
+    const std::u32string base =
+        U"Score: 0000000 | lives 3 | \u0645\u0631\u062D\u0628\u0627 | the quick brown fox jumps ov";
     std::u32string strings[2] = {base, base};
     strings[1][7] = U'1';
     for (bool shaping : {true, false})
@@ -311,7 +336,8 @@ void changeCost(hx::RenderWindow& window, const hx::Font& font)
                 window.draw(text);
             }
             glFinish();
-            times.push_back((bench::nowSeconds() - start) * 1e6 / (changes * static_cast<double>(base.size())));
+            times.push_back((bench::nowSeconds() - start) * 1e6 /
+                            (changes * static_cast<double>(base.size())));
         }
         std::printf("change a %zu-character string and draw it, %s: %.3f us a character (median of %d)\n",
                     base.size(), shaping ? "shaped" : "unshaped", bench::median(times), repetitions);
@@ -331,7 +357,15 @@ int main()
 
     const double draw = drawRatio(window, font);
     const double raster = rasterRatio();
-    const double shape = shapeRatio(font);
+    // Latin words alone (one run), then with an Arabic phrase and digits
+    // (a run each: the bidirectional levels have to be resolved).
+    const double latin = shapeRatio(font, U"The quick brown fox jumps over 12 lazy dogs; ", "Latin");
+    const double mixed =
+        shapeRatio(font,
+                   U"The quick brown fox jumps over 12 lazy dogs; \u0645\u0631\u062D\u0628\u0627 "
+                   U"\u0628\u0627\u0644\u0639\u0627\u0644\u0645 345 ",
+                   "Latin, Arabic and digits");
+    const double shape = std::max(latin, mixed);
     changeCost(window, font);
     std::printf("largest ratio: %.3f\n", std::max(draw, std::max(raster, shape)));
     return 0;

@@ -56,7 +56,8 @@ int main(int argc, char* argv[])
 
     // The fallbacks must live as long as the font that uses them.
     hx::Font font, devanagari, cjk;
-    if (!font.loadFromFile(mainFont) || !devanagari.loadFromFile(devanagariFont) || !cjk.loadFromFile(cjkFont))
+    if (!font.loadFromFile(mainFont) || !devanagari.loadFromFile(devanagariFont) ||
+        !cjk.loadFromFile(cjkFont))
         return 1;
     font.addFallback(devanagari);
     font.addFallback(cjk);
@@ -85,7 +86,8 @@ int main(int argc, char* argv[])
     }
     // The Arabic line reads from the right: align it to the right margin.
     hx::Text& arabic = texts[3];
-    arabic.setPosition(780.f - arabic.getLocalBounds().left - arabic.getLocalBounds().width, arabic.getPosition().y);
+    arabic.setPosition(780.f - arabic.getLocalBounds().left - arabic.getLocalBounds().width,
+                       arabic.getPosition().y);
 
     hx::Text styled(fromUtf8("Bold, italic and underlined"), font, 28);
     styled.setStyle(hx::Text::Bold | hx::Text::Italic | hx::Text::Underlined);

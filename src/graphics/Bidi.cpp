@@ -55,13 +55,44 @@ const BracketPair* findBracket(std::uint32_t c)
     return found != end && found->bracket == c ? found : nullptr;
 }
 
+struct StackEntry
+{
+    std::uint8_t level;
+    std::uint8_t override; // ON for none, else L or R
+    bool isolate;
+};
+
+struct OpenBracket
+{
+    std::uint32_t closing;
+    std::size_t position;
+};
+
+// The working arrays of a paragraph, kept per thread so that a layout of line
+// after line allocates nothing once they have grown.
+struct Scratch
+{
+    std::vector<std::uint8_t> original, types, embeddingLevels, sequenceTypes;
+    std::vector<long> matchingPdi, matchingInitiator, runOf;
+    std::vector<std::size_t> open, kept, sequence;
+    std::vector<std::pair<std::size_t, std::size_t>> runs, bracketPairs;
+    std::vector<StackEntry> stack;
+    std::vector<OpenBracket> brackets;
+};
+
 class Paragraph
 {
 public:
-    Paragraph(const std::uint32_t* text, std::size_t length, std::vector<std::uint8_t>& levels)
-        : text(text), length(length), levels(levels), original(length), types(length),
-          matchingPdi(length, -1), matchingInitiator(length, -1)
+    Paragraph(const std::uint32_t* text, std::size_t length, std::vector<std::uint8_t>& levels,
+              Scratch& scratch)
+        : text(text), length(length), levels(levels), scratch(scratch), original(scratch.original),
+          types(scratch.types), matchingPdi(scratch.matchingPdi),
+          matchingInitiator(scratch.matchingInitiator), embeddingLevels(scratch.embeddingLevels)
     {
+        original.resize(length);
+        types.resize(length);
+        matchingPdi.assign(length, -1);
+        matchingInitiator.assign(length, -1);
         for (std::size_t i = 0; i < length; ++i)
             original[i] = types[i] = getClass(text[i]);
         levels.assign(length, 0);
@@ -75,8 +106,7 @@ public:
         // sos and eos come from the explicit levels, which resolving a
         // sequence changes for the next.
         embeddingLevels = levels;
-        for (const std::vector<std::size_t>& sequence : isolatingRunSequences())
-            resolveSequence(sequence);
+        resolveIsolatingRunSequences();
         for (std::size_t i = 0; i < length; ++i)
             if (isRemoved(original[i]))
                 levels[i] = removedLevel;
@@ -87,7 +117,8 @@ private:
     // BD9: each isolate initiator with the PDI that closes it, if any.
     void matchIsolates()
     {
-        std::vector<std::size_t> open;
+        std::vector<std::size_t>& open = scratch.open;
+        open.clear();
         for (std::size_t i = 0; i < length; ++i)
         {
             if (isIsolateInitiator(original[i]))
@@ -129,14 +160,9 @@ private:
     // X1 to X8.
     void explicitLevels()
     {
-        struct Entry
-        {
-            std::uint8_t level;
-            std::uint8_t override; // ON for none, else L or R
-            bool isolate;
-        };
-        std::vector<Entry> stack;
-        stack.reserve(maxDepth + 2);
+        using Entry = StackEntry;
+        std::vector<Entry>& stack = scratch.stack;
+        stack.clear();
         stack.push_back(Entry{static_cast<std::uint8_t>(paragraphLevel), ON, false});
         int overflowIsolates = 0;
         int overflowEmbeddings = 0;
@@ -229,43 +255,49 @@ private:
     }
 
     // X9 and X10: level runs of the characters that remain, joined across
-    // isolates into sequences.
-    std::vector<std::vector<std::size_t>> isolatingRunSequences() const
+    // isolates into sequences, each resolved as soon as it is complete.
+    void resolveIsolatingRunSequences()
     {
-        std::vector<std::vector<std::size_t>> runs;
-        std::vector<long> runOf(length, -1);
+        // Runs as ranges of kept, the characters that X9 does not remove.
+        std::vector<std::size_t>& kept = scratch.kept;
+        kept.clear();
+        std::vector<std::pair<std::size_t, std::size_t>>& runs = scratch.runs;
+        runs.clear();
+        std::vector<long>& runOf = scratch.runOf;
+        runOf.assign(length, -1);
         for (std::size_t i = 0; i < length; ++i)
         {
             if (isRemoved(original[i]))
                 continue;
-            if (runs.empty() || levels[runs.back().back()] != levels[i])
-                runs.emplace_back();
-            runs.back().push_back(i);
+            if (runs.empty() || levels[kept.back()] != levels[i])
+                runs.emplace_back(kept.size(), kept.size());
+            kept.push_back(i);
+            ++runs.back().second;
             runOf[i] = static_cast<long>(runs.size() - 1);
         }
-        std::vector<std::vector<std::size_t>> sequences;
-        for (const std::vector<std::size_t>& run : runs)
+        std::vector<std::size_t>& sequence = scratch.sequence;
+        for (const auto& [begin, end] : runs)
         {
-            const std::size_t first = run.front();
-            if (original[first] == PDI && matchingInitiator[first] >= 0 &&
-                runOf[static_cast<std::size_t>(matchingInitiator[first])] >= 0)
+            const std::size_t first = kept[begin];
+            if (original[first] == PDI && matchingInitiator[first] >= 0)
             {
                 const std::size_t initiator = static_cast<std::size_t>(matchingInitiator[first]);
-                if (runs[static_cast<std::size_t>(runOf[initiator])].back() == initiator)
+                const long run = runOf[initiator];
+                if (run >= 0 && kept[runs[static_cast<std::size_t>(run)].second - 1] == initiator)
                     continue; // joined to the sequence that the initiator ends
             }
-            std::vector<std::size_t> sequence(run);
+            sequence.assign(kept.begin() + static_cast<long>(begin), kept.begin() + static_cast<long>(end));
             while (isIsolateInitiator(original[sequence.back()]) && matchingPdi[sequence.back()] >= 0)
             {
                 const std::size_t pdi = static_cast<std::size_t>(matchingPdi[sequence.back()]);
-                const std::vector<std::size_t>& next = runs[static_cast<std::size_t>(runOf[pdi])];
-                if (next.front() != pdi)
+                const auto& next = runs[static_cast<std::size_t>(runOf[pdi])];
+                if (kept[next.first] != pdi)
                     break;
-                sequence.insert(sequence.end(), next.begin(), next.end());
+                sequence.insert(sequence.end(), kept.begin() + static_cast<long>(next.first),
+                                kept.begin() + static_cast<long>(next.second));
             }
-            sequences.push_back(std::move(sequence));
+            resolveSequence(sequence);
         }
-        return sequences;
     }
 
     std::uint8_t levelAround(long index, int step) const
@@ -289,16 +321,17 @@ private:
                                        : levelAround(static_cast<long>(last), 1);
         const std::uint8_t sos = (std::max(level, before) & 1) ? R : L;
         const std::uint8_t eos = (std::max(level, after) & 1) ? R : L;
-        std::vector<std::uint8_t> t(n);
+        std::vector<std::uint8_t>& t = scratch.sequenceTypes;
+        t.resize(n);
         for (std::size_t k = 0; k < n; ++k)
             t[k] = types[sequence[k]];
 
         // W1
         for (std::size_t k = 0; k < n; ++k)
             if (t[k] == NSM)
-                t[k] = k == 0 ? sos
+                t[k] = k == 0                                              ? sos
                        : (isIsolateInitiator(t[k - 1]) || t[k - 1] == PDI) ? std::uint8_t(ON)
-                                                                            : t[k - 1];
+                                                                           : t[k - 1];
         // W2, W3
         std::uint8_t lastStrong = sos;
         for (std::size_t k = 0; k < n; ++k)
@@ -387,16 +420,14 @@ private:
 
     // BD16 and N0.
     void resolveBrackets(const std::vector<std::size_t>& sequence, std::vector<std::uint8_t>& t,
-                         std::uint8_t sos, std::uint8_t embedding) const
+                         std::uint8_t sos, std::uint8_t embedding)
     {
         const std::size_t n = sequence.size();
-        struct Open
-        {
-            std::uint32_t closing;
-            std::size_t position;
-        };
-        std::vector<Open> stack;
-        std::vector<std::pair<std::size_t, std::size_t>> pairs;
+        using Open = OpenBracket;
+        std::vector<Open>& stack = scratch.brackets;
+        stack.clear();
+        std::vector<std::pair<std::size_t, std::size_t>>& pairs = scratch.bracketPairs;
+        pairs.clear();
         for (std::size_t k = 0; k < n; ++k)
         {
             if (t[k] != ON)
@@ -467,11 +498,12 @@ private:
     const std::uint32_t* text;
     std::size_t length;
     std::vector<std::uint8_t>& levels;
-    std::vector<std::uint8_t> original;
-    std::vector<std::uint8_t> types;
-    std::vector<long> matchingPdi;
-    std::vector<long> matchingInitiator;
-    std::vector<std::uint8_t> embeddingLevels;
+    Scratch& scratch;
+    std::vector<std::uint8_t>& original;
+    std::vector<std::uint8_t>& types;
+    std::vector<long>& matchingPdi;
+    std::vector<long>& matchingInitiator;
+    std::vector<std::uint8_t>& embeddingLevels;
     int paragraphLevel = 0;
 };
 
@@ -481,16 +513,30 @@ Class getClass(std::uint32_t codePoint)
 {
     if (codePoint > 0x10FFFF)
         return L;
-    const ClassRange* end = classRanges + classRangeCount;
-    const ClassRange* found = std::lower_bound(
-        classRanges, end, codePoint, [](const ClassRange& r, std::uint32_t c) { return r.last < c; });
-    return found != end ? found->value : L;
+    return static_cast<Class>(classBlocks[classBlockIndex[codePoint / 128]][codePoint % 128]);
 }
 
 int resolveLevels(const std::uint32_t* text, std::size_t length, int direction,
                   std::vector<std::uint8_t>& levels)
 {
-    Paragraph paragraph(text, length, levels);
+    // Without right-to-left letters, Arabic digits or explicit controls every
+    // character of a left-to-right paragraph resolves to level 0.
+    if (direction <= 0)
+    {
+        levels.resize(length);
+        std::size_t i = 0;
+        for (; i < length; ++i)
+        {
+            const Class type = getClass(text[i]);
+            if (type == R || type == AL || type == AN || type >= LRE)
+                break;
+            levels[i] = type == BN ? removedLevel : 0;
+        }
+        if (i == length)
+            return 0;
+    }
+    static thread_local Scratch scratch;
+    Paragraph paragraph(text, length, levels, scratch);
     return paragraph.run(direction);
 }
 

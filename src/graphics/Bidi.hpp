@@ -36,13 +36,6 @@ enum Class : std::uint8_t
     PDI
 };
 
-struct ClassRange
-{
-    std::uint32_t first;
-    std::uint32_t last;
-    Class value;
-};
-
 struct BracketPair
 {
     std::uint32_t bracket;
@@ -50,9 +43,10 @@ struct BracketPair
     bool opening;
 };
 
-// BidiData.cpp: ranges sorted and covering 0..10FFFF; brackets sorted.
-extern const ClassRange classRanges[];
-extern const std::size_t classRangeCount;
+// BidiData.cpp: the classes of 0..10FFFF in blocks of 128 code points,
+// identical blocks stored once; the brackets sorted.
+extern const std::uint16_t classBlockIndex[0x110000 / 128];
+extern const std::uint8_t classBlocks[][128];
 extern const BracketPair bracketPairs[];
 extern const std::size_t bracketPairCount;
 
@@ -65,7 +59,8 @@ constexpr std::uint8_t removedLevel = 0xFF;
 // Levels of one paragraph after the resolution rules, before the line rules.
 // direction: 0 left to right, 1 right to left, -1 from the first strong
 // character. Returns the paragraph level.
-int resolveLevels(const std::uint32_t* text, std::size_t length, int direction, std::vector<std::uint8_t>& levels);
+int resolveLevels(const std::uint32_t* text, std::size_t length, int direction,
+                  std::vector<std::uint8_t>& levels);
 
 // The line rule for trailing whitespace and separators (L1), on one line of
 // the paragraph: the text and levels from its first character.

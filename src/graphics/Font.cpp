@@ -32,6 +32,8 @@ constexpr unsigned int firstPageSize = 128;
 // Beyond this a new page begins: a full page of 4096 x 4096 texels is 64 MiB,
 // and doubling a larger one would copy that much at once.
 constexpr unsigned int largestPageSize = priv::FontFace::largestGlyph;
+// Slots of the glyph index cache, a power of two.
+constexpr std::size_t indexCacheSize = 1024;
 
 // A page made larger keeps its texels where they were. The copy stays in
 // OpenGL (glCopyImageSubData, else a framebuffer object and
@@ -49,7 +51,8 @@ void growTexture(Texture& texture, unsigned int width, unsigned int height)
     if (hxogl_ext_ARB_copy_image == 1)
     {
         glCopyImageSubData(texture.getNativeHandle(), GL_TEXTURE_2D, 0, 0, 0, 0, larger.getNativeHandle(),
-                           GL_TEXTURE_2D, 0, 0, 0, 0, static_cast<GLsizei>(old.x), static_cast<GLsizei>(old.y), 1);
+                           GL_TEXTURE_2D, 0, 0, 0, 0, static_cast<GLsizei>(old.x),
+                           static_cast<GLsizei>(old.y), 1);
         texture.swap(larger);
         return;
     }
@@ -65,13 +68,14 @@ void growTexture(Texture& texture, unsigned int width, unsigned int height)
     GLuint object = 0;
     glGenFramebuffersEXT(1, &object);
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, object);
-    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture.getNativeHandle(),
-                              0);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                              texture.getNativeHandle(), 0);
     bool copied = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
     if (copied)
     {
         glBindTexture(GL_TEXTURE_2D, larger.getNativeHandle());
-        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, static_cast<GLsizei>(old.x), static_cast<GLsizei>(old.y));
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, static_cast<GLsizei>(old.x),
+                            static_cast<GLsizei>(old.y));
     }
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(framebuffer));
     glDeleteFramebuffersEXT(1, &object);
@@ -128,7 +132,8 @@ Font& Font::operator=(const Font& other)
     return *this;
 }
 
-bool Font::loaded(std::unique_ptr<priv::FontFace> newFace, const std::string& source, const std::string& error)
+bool Font::loaded(std::unique_ptr<priv::FontFace> newFace, const std::string& source,
+                  const std::string& error)
 {
     if (!newFace)
     {
@@ -189,6 +194,7 @@ unsigned int Font::getFaceCount() const
 void Font::cleanup()
 {
     pageSets.clear();
+    indexCache.clear();
     touch();
 }
 
@@ -202,9 +208,21 @@ std::uint64_t Font::getGeneration() const
     return generation;
 }
 
+unsigned int Font::getGlyphIndex(std::uint32_t codePoint) const
+{
+    if (!face)
+        return 0;
+    if (indexCache.empty())
+        indexCache.assign(indexCacheSize, {0xFFFFFFFFu, 0});
+    auto& slot = indexCache[codePoint & (indexCacheSize - 1)];
+    if (slot.first != codePoint)
+        slot = {codePoint, face->getGlyphIndex(codePoint)};
+    return slot.second;
+}
+
 bool Font::hasGlyph(std::uint32_t codePoint) const
 {
-    return face && face->getGlyphIndex(codePoint) != 0;
+    return getGlyphIndex(codePoint) != 0;
 }
 
 const Font* Font::findFontFor(std::uint32_t codePoint, unsigned int depth) const
@@ -225,7 +243,7 @@ const Glyph& Font::getGlyph(std::uint32_t codePoint, unsigned int characterSize,
 {
     const Font* owner = findFontFor(codePoint, 0);
     if (owner)
-        return owner->getGlyphByIndex(owner->face->getGlyphIndex(codePoint), characterSize, bold, outlineThickness);
+        return owner->getGlyphByIndex(owner->getGlyphIndex(codePoint), characterSize, bold, outlineThickness);
     static bool warned = false;
     if (!warned && face)
     {
@@ -247,8 +265,8 @@ const Glyph& Font::getGlyphByIndex(unsigned int glyphIndex, unsigned int charact
     PageSet& set = getPageSet(characterSize);
     std::uint32_t thicknessBits;
     std::memcpy(&thicknessBits, &outlineThickness, sizeof(thicknessBits));
-    const std::uint64_t key =
-        (std::uint64_t(thicknessBits) << 32) | (std::uint64_t(bold ? 1u : 0u) << 31) | (glyphIndex & 0x7FFFFFFFu);
+    const std::uint64_t key = (std::uint64_t(thicknessBits) << 32) | (std::uint64_t(bold ? 1u : 0u) << 31) |
+                              (glyphIndex & 0x7FFFFFFFu);
     const auto found = set.glyphs.find(key);
     if (found != set.glyphs.end())
         return found->second;
@@ -307,8 +325,10 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
         if (pageWidth < largest || pageHeight < largest)
         {
             // The narrower side doubles; rows lengthen when the width does.
-            const unsigned int newWidth = pageWidth <= pageHeight ? std::min(pageWidth * 2, largest) : pageWidth;
-            const unsigned int newHeight = pageWidth <= pageHeight ? pageHeight : std::min(pageHeight * 2, largest);
+            const unsigned int newWidth =
+                pageWidth <= pageHeight ? std::min(pageWidth * 2, largest) : pageWidth;
+            const unsigned int newHeight =
+                pageWidth <= pageHeight ? pageHeight : std::min(pageHeight * 2, largest);
             growTexture(page->texture, newWidth, newHeight);
             page->packer.grow(newWidth, newHeight);
         }
@@ -336,8 +356,8 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
     }
     page->texture.update(pixels.data(), width, height, x, y);
     glyph.texture = &page->texture;
-    glyph.textureRect = IntRect(static_cast<int>(x) + 1, static_cast<int>(y) + 1, static_cast<int>(bitmap.width),
-                                static_cast<int>(bitmap.rows));
+    glyph.textureRect = IntRect(static_cast<int>(x) + 1, static_cast<int>(y) + 1,
+                                static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows));
     glyph.bounds = FloatRect(static_cast<float>(bitmap.left), static_cast<float>(-bitmap.top),
                              static_cast<float>(bitmap.width), static_cast<float>(bitmap.rows));
     return glyph;
@@ -352,8 +372,7 @@ float Font::getKerning(std::uint32_t first, std::uint32_t second, unsigned int c
     const Font* right = findFontFor(second, 0);
     if (!left || left != right)
         return 0.f;
-    return left->face->getKerning(left->face->getGlyphIndex(first), left->face->getGlyphIndex(second),
-                                  characterSize);
+    return left->face->getKerning(left->getGlyphIndex(first), left->getGlyphIndex(second), characterSize);
 }
 
 float Font::getLineSpacing(unsigned int characterSize) const

@@ -197,7 +197,8 @@ std::unique_ptr<FontFace> FontFace::openFile(const std::filesystem::path& name, 
     return open(std::move(data), faceIndex, error);
 }
 
-std::unique_ptr<FontFace> FontFace::openStream(InputStream& stream, unsigned int faceIndex, std::string& error)
+std::unique_ptr<FontFace> FontFace::openStream(InputStream& stream, unsigned int faceIndex,
+                                               std::string& error)
 {
     // Read in pieces up to the end, whatever getSize claims: a stream may
     // declare more than it holds.
@@ -250,8 +251,10 @@ SizeMetrics FontFace::getMetrics(unsigned int characterSize)
     metrics.lineSpacing = static_cast<float>(size.height) / 64.f;
     if (FT_IS_SCALABLE(face))
     {
-        metrics.underlinePosition = static_cast<float>(-FT_MulFix(face->underline_position, size.y_scale)) / 64.f;
-        metrics.underlineThickness = static_cast<float>(FT_MulFix(face->underline_thickness, size.y_scale)) / 64.f;
+        metrics.underlinePosition =
+            static_cast<float>(-FT_MulFix(face->underline_position, size.y_scale)) / 64.f;
+        metrics.underlineThickness =
+            static_cast<float>(FT_MulFix(face->underline_thickness, size.y_scale)) / 64.f;
     }
     else
     {
@@ -306,8 +309,9 @@ bool copyBitmap(FT_Library library, const FT_Bitmap& source, int left, int top, 
         bitmap.coverage.resize(std::size_t(from->width) * from->rows);
         for (unsigned int y = 0; y < from->rows && from->width > 0; ++y)
         {
-            const unsigned char* row = from->pitch >= 0 ? from->buffer + std::size_t(y) * from->pitch
-                                                        : from->buffer + std::size_t(from->rows - 1 - y) * -from->pitch;
+            const unsigned char* row = from->pitch >= 0
+                                           ? from->buffer + std::size_t(y) * from->pitch
+                                           : from->buffer + std::size_t(from->rows - 1 - y) * -from->pitch;
             std::memcpy(&bitmap.coverage[std::size_t(y) * from->width], row, from->width);
         }
     }
@@ -317,7 +321,8 @@ bool copyBitmap(FT_Library library, const FT_Bitmap& source, int left, int top, 
 
 bool fitsPage(const FT_BBox& box)
 {
-    return box.xMax - box.xMin <= long(FontFace::largestGlyph) && box.yMax - box.yMin <= long(FontFace::largestGlyph);
+    return box.xMax - box.xMin <= long(FontFace::largestGlyph) &&
+           box.yMax - box.yMin <= long(FontFace::largestGlyph);
 }
 
 } // namespace
@@ -355,8 +360,8 @@ bool FontFace::render(unsigned int glyphIndex, unsigned int characterSize, bool 
         FT_Glyph glyph = nullptr;
         if (FT_Get_Glyph(slot, &glyph) != 0)
             return false;
-        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(outlineThickness * 64.f)), FT_STROKER_LINECAP_ROUND,
-                       FT_STROKER_LINEJOIN_ROUND, 0);
+        FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(outlineThickness * 64.f)),
+                       FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
         bool ok = FT_Glyph_Stroke(&glyph, stroker, 1) == 0;
         FT_BBox box;
         if (ok)

@@ -221,7 +221,8 @@ void Text::addQuad(std::vector<Batch>& batches, const Texture* texture, float le
 {
     if (width <= 0.f || height <= 0.f || !texture)
         return;
-    auto batch = std::find_if(batches.begin(), batches.end(), [&](const Batch& b) { return b.texture == texture; });
+    auto batch =
+        std::find_if(batches.begin(), batches.end(), [&](const Batch& b) { return b.texture == texture; });
     if (batch == batches.end())
     {
         batches.push_back(Batch{texture, {}});
@@ -239,7 +240,8 @@ void Text::addQuad(std::vector<Batch>& batches, const Texture* texture, float le
     const Vertex topRight(Vector2f(left + width + topShift, top), color, Vector2f(u1, v0));
     const Vertex bottomLeft(Vector2f(left + bottomShift, bottom), color, Vector2f(u0, v1));
     const Vertex bottomRight(Vector2f(left + width + bottomShift, bottom), color, Vector2f(u1, v1));
-    batch->vertices.insert(batch->vertices.end(), {topLeft, topRight, bottomLeft, bottomLeft, topRight, bottomRight});
+    batch->vertices.insert(batch->vertices.end(),
+                           {topLeft, topRight, bottomLeft, bottomLeft, topRight, bottomRight});
 
     bounds.left = std::min(bounds.left, left + std::min(topShift, bottomShift));
     bounds.top = std::min(bounds.top, top);
@@ -247,8 +249,8 @@ void Text::addQuad(std::vector<Batch>& batches, const Texture* texture, float le
     bounds.height = std::max(bounds.height, bottom);
 }
 
-void Text::addLine(std::vector<Batch>& batches, float left, float right, float y, float thickness, float outline,
-                   const Color& color) const
+void Text::addLine(std::vector<Batch>& batches, float left, float right, float y, float thickness,
+                   float outline, const Color& color) const
 {
     const IntRect white = font->getWhiteRect(characterSize);
     // The centre texels only, so that smooth filtering never reaches the edge.
@@ -288,7 +290,8 @@ void Text::ensureGeometryUpdate() const
     const float underlineThickness = std::max(1.f, std::round(font->getUnderlineThickness(characterSize)));
     const FloatRect xBounds = font->getGlyph(U'x', characterSize, bold).bounds;
     const float strikeOffset = std::round(xBounds.top / 2.f);
-    const float boldExtra = bold ? static_cast<float>(priv::FontFace::getBoldStrength(characterSize)) / 64.f : 0.f;
+    const float boldExtra =
+        bold ? static_cast<float>(priv::FontFace::getBoldStrength(characterSize)) / 64.f : 0.f;
 
     const std::uint32_t* text = reinterpret_cast<const std::uint32_t*>(string.getData());
     const std::size_t size = string.getSize();
@@ -305,7 +308,8 @@ void Text::ensureGeometryUpdate() const
         {
             const Glyph& outline = owner.getGlyphByIndex(glyphIndex, characterSize, bold, outlineThickness);
             addQuad(outlineBatches, outline.texture, px + outline.bounds.left, py + outline.bounds.top,
-                    outline.bounds.width, outline.bounds.height, outline.textureRect, outlineColor, py, shear);
+                    outline.bounds.width, outline.bounds.height, outline.textureRect, outlineColor, py,
+                    shear);
         }
         addQuad(fillBatches, glyph.texture, px + glyph.bounds.left, py + glyph.bounds.top, glyph.bounds.width,
                 glyph.bounds.height, glyph.textureRect, fillColor, py, shear);
@@ -343,7 +347,8 @@ void Text::ensureGeometryUpdate() const
                     if (found == clusters.end())
                         clusters.emplace(shaped.cluster, std::make_pair(start, x));
                     else
-                        found->second = {std::min(found->second.first, start), std::max(found->second.second, x)};
+                        found->second = {std::min(found->second.first, start),
+                                         std::max(found->second.second, x)};
                 }
                 const bool rtl = (run.level & 1) != 0;
                 for (auto it = clusters.begin(); it != clusters.end(); ++it)
@@ -355,8 +360,10 @@ void Text::ensureGeometryUpdate() const
                     const float width = it->second.second - left;
                     for (std::size_t c = first; c < last && lineStart + c < size; ++c)
                     {
-                        const float share = width * static_cast<float>(c - first) / static_cast<float>(last - first);
-                        characterPositions[lineStart + c] = Vector2f(rtl ? left + width - share : left + share, lineTop);
+                        const float share =
+                            width * static_cast<float>(c - first) / static_cast<float>(last - first);
+                        characterPositions[lineStart + c] =
+                            Vector2f(rtl ? left + width - share : left + share, lineTop);
                     }
                 }
             }
@@ -382,7 +389,7 @@ void Text::ensureGeometryUpdate() const
                     font->getGlyph(c, characterSize, bold); // reports the missing glyph, once
                     owner = font;
                 }
-                const unsigned int index = owner->face ? owner->face->getGlyphIndex(c) : 0;
+                const unsigned int index = owner->getGlyphIndex(c);
                 place(*owner, index, x, baseline);
                 x += owner->getGlyphByIndex(index, characterSize, bold).advance + letterSpacing;
             }

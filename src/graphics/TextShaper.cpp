@@ -74,19 +74,39 @@ std::vector<ShapedRun> TextShaper::itemize(const Font& font, const std::uint32_t
     if (length == 0)
         return runs;
 
+    // Working arrays kept per thread: a layout splits line after line.
+    struct Scratch
+    {
+        std::vector<std::uint8_t> levels;
+        std::vector<hb_script_t> scripts;
+        std::vector<const Font*> fonts;
+    };
+    static thread_local Scratch scratch;
     // Each line is a paragraph of its own, its direction from its first strong character.
-    std::vector<std::uint8_t> levels;
+    std::vector<std::uint8_t>& levels = scratch.levels;
     const int paragraphLevel = bidi::resolveLevels(line, length, -1, levels);
-    bidi::resetWhitespace(line, length, paragraphLevel, levels.data());
+    // The line rule changes nothing in a line at one level.
+    if (std::any_of(levels.begin(), levels.end(),
+                    [&](std::uint8_t level) { return level != paragraphLevel; }))
+        bidi::resetWhitespace(line, length, paragraphLevel, levels.data());
     // Removed controls stay in the text HarfBuzz sees, inside their neighbour's run.
     for (std::size_t i = 0; i < length; ++i)
         if (levels[i] == bidi::removedLevel)
             levels[i] = i > 0 ? levels[i - 1] : static_cast<std::uint8_t>(paragraphLevel);
 
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    std::vector<hb_script_t> scripts(length);
+    // ASCII from a table: most text is mostly ASCII, and the lookups are a
+    // good part of what splitting a line costs.
+    static const std::vector<hb_script_t> asciiScripts = [unicode] {
+        std::vector<hb_script_t> table(128);
+        for (std::uint32_t c = 0; c < 128; ++c)
+            table[c] = hb_unicode_script(unicode, c);
+        return table;
+    }();
+    std::vector<hb_script_t>& scripts = scratch.scripts;
+    scripts.resize(length);
     for (std::size_t i = 0; i < length; ++i)
-        scripts[i] = hb_unicode_script(unicode, line[i]);
+        scripts[i] = line[i] < 128 ? asciiScripts[line[i]] : hb_unicode_script(unicode, line[i]);
     // Common and inherited characters (spaces, digits, punctuation, marks)
     // join the script before them in their level run, or the one after them
     // at its start.
@@ -114,10 +134,14 @@ std::vector<ShapedRun> TextShaper::itemize(const Font& font, const std::uint32_t
 
     // The font of each character: the first of the chain that has it; marks
     // and joiners stay with the character before them when its font has them.
-    std::vector<const Font*> fonts(length);
+    std::vector<const Font*>& fonts = scratch.fonts;
+    fonts.resize(length);
     for (std::size_t i = 0; i < length; ++i)
     {
-        const hb_unicode_general_category_t category = hb_unicode_general_category(unicode, line[i]);
+        // Below the combining marks only the soft hyphen is a mark or format character.
+        const hb_unicode_general_category_t category = line[i] < 0x300 && line[i] != 0xAD
+                                                           ? HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER
+                                                           : hb_unicode_general_category(unicode, line[i]);
         const bool attached = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
                               category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
                               category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
@@ -129,7 +153,8 @@ std::vector<ShapedRun> TextShaper::itemize(const Font& font, const std::uint32_t
             const Font* found = font.findFontFor(line[i], 0);
             fonts[i] = found ? found : &font;
         }
-        if (i > 0 && attached && category == HB_UNICODE_GENERAL_CATEGORY_FORMAT && !fonts[i]->hasGlyph(line[i]))
+        if (i > 0 && attached && category == HB_UNICODE_GENERAL_CATEGORY_FORMAT &&
+            !fonts[i]->hasGlyph(line[i]))
             fonts[i] = fonts[i - 1];
     }
 
@@ -154,7 +179,14 @@ std::vector<ShapedRun> TextShaper::shape(const Font& font, const std::uint32_t* 
                                          unsigned int characterSize)
 {
     std::vector<ShapedRun> runs = itemize(font, line, length);
-    hb_buffer_t* buffer = hb_buffer_create();
+    // One buffer per thread, kept: its arrays stay grown from line to line.
+    struct Buffer
+    {
+        hb_buffer_t* buffer = hb_buffer_create();
+        ~Buffer() { hb_buffer_destroy(buffer); }
+    };
+    static thread_local Buffer kept;
+    hb_buffer_t* buffer = kept.buffer;
     for (ShapedRun& run : runs)
     {
         if (!run.font->face)
@@ -182,7 +214,6 @@ std::vector<ShapedRun> TextShaper::shape(const Font& font, const std::uint32_t* 
             glyph.yOffset = positions[g].y_offset;
         }
     }
-    hb_buffer_destroy(buffer);
 
     // Runs into visual order: the reordering rule on whole runs, whose own
     // glyphs HarfBuzz has already laid out in visual order.

@@ -12,7 +12,8 @@ using namespace exampletest;
 
 const hx::Color background(24, 24, 32);
 
-std::size_t inkIn(const hx::Image& shot, unsigned int left, unsigned int top, unsigned int right, unsigned int bottom)
+std::size_t inkIn(const hx::Image& shot, unsigned int left, unsigned int top, unsigned int right,
+                  unsigned int bottom)
 {
     std::size_t ink = 0;
     for (unsigned int y = top; y < bottom; ++y)

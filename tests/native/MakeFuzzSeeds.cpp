@@ -168,8 +168,8 @@ int main(int argc, char** argv)
     }
     // Fonts: the smallest TrueType files of Debian's Noto package.
     int fonts = 0;
-    for (const char* name : {"NotoSansLycian-Regular.ttf", "NotoSansOgham-Regular.ttf", "NotoSansHatran-Regular.ttf",
-                             "NotoSansMayanNumerals-Regular.ttf"})
+    for (const char* name : {"NotoSansLycian-Regular.ttf", "NotoSansOgham-Regular.ttf",
+                             "NotoSansHatran-Regular.ttf", "NotoSansMayanNumerals-Regular.ttf"})
     {
         const Bytes font = readFile(fs::path("/usr/share/fonts/truetype/noto") / name);
         if (font.empty())

@@ -49,7 +49,8 @@ TEST(FontFaceTest, WholeFontsOpenAndRender)
         EXPECT_GT(face->getGlyphCount(), 100u) << name;
         renderSome(*face);
         hx::priv::GlyphBitmap a;
-        ASSERT_TRUE(face->render(face->getGlyphIndex(U'A') ? face->getGlyphIndex(U'A') : 5, 30, false, 0.f, a));
+        ASSERT_TRUE(
+            face->render(face->getGlyphIndex(U'A') ? face->getGlyphIndex(U'A') : 5, 30, false, 0.f, a));
         EXPECT_GT(a.width * a.rows, 0u) << name;
     }
 }
@@ -66,7 +67,8 @@ TEST(FontFaceTest, DamagedFontsAreRefused)
         for (std::size_t cut = 1; cut <= 10; ++cut)
         {
             std::string error;
-            const std::vector<std::uint8_t> part(whole.begin(), whole.begin() + long(whole.size() * cut / 11));
+            const std::vector<std::uint8_t> part(whole.begin(),
+                                                 whole.begin() + long(whole.size() * cut / 11));
             auto face = hx::priv::FontFace::open(part, 0, error);
             EXPECT_FALSE(face) << name << " cut " << cut;
             EXPECT_FALSE(error.empty());
@@ -84,8 +86,8 @@ TEST(FontFaceTest, DamagedFontsAreRefused)
         EXPECT_FALSE(error.empty());
     }
     // A header that declares a table far past the end of the data.
-    std::vector<std::uint8_t> header = {0, 1, 0, 0, 0, 1, 0, 16, 0, 0, 0, 0, 'g', 'l', 'y', 'f', 0, 0, 0, 0,
-                                        0, 0, 0, 28, 0x7F, 0xFF, 0xFF, 0xFF};
+    std::vector<std::uint8_t> header = {0,   1,   0, 0, 0, 1, 0, 16, 0, 0,  0,    0,    'g',  'l',
+                                        'y', 'f', 0, 0, 0, 0, 0, 0,  0, 28, 0x7F, 0xFF, 0xFF, 0xFF};
     std::string error;
     EXPECT_FALSE(hx::priv::FontFace::open(header, 0, error));
     EXPECT_NE(error.find("truncated: table 'glyf' ends at byte"), std::string::npos) << error;

@@ -35,7 +35,8 @@ public:
     explicit MemoryStream(std::vector<std::uint8_t> bytes) : bytes(std::move(bytes)) {}
     std::int64_t read(void* data, std::int64_t size) override
     {
-        const std::int64_t count = std::min<std::int64_t>(size, static_cast<std::int64_t>(bytes.size()) - position);
+        const std::int64_t count =
+            std::min<std::int64_t>(size, static_cast<std::int64_t>(bytes.size()) - position);
         std::memcpy(data, bytes.data() + position, static_cast<std::size_t>(count));
         position += count;
         return count;
@@ -112,9 +113,9 @@ TEST(FontTest, BadFontsFailWithAMessageAndLeaveTheFontAsItWas)
         for (std::size_t cut = 1; cut <= 10; ++cut)
         {
             const std::size_t size = whole.size() * cut / 11;
-            cases.push_back({std::string(file) + " cut at " + std::to_string(size),
-                             std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(size)), 0,
-                             ""});
+            cases.push_back(
+                {std::string(file) + " cut at " + std::to_string(size),
+                 std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<long>(size)), 0, ""});
         }
     }
 
@@ -136,7 +137,8 @@ TEST(FontTest, BadFontsFailWithAMessageAndLeaveTheFontAsItWas)
             EXPECT_FALSE(result) << c.name;
             const std::vector<std::string> lines = capture.lines();
             ASSERT_EQ(lines.size(), 1u) << c.name << ": " << capture.text();
-            const std::string prefix = source == 0 ? "Failed to load font from memory (" : "Failed to load font from stream (";
+            const std::string prefix =
+                source == 0 ? "Failed to load font from memory (" : "Failed to load font from stream (";
             EXPECT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
             if (!c.reason.empty())
             {
@@ -232,10 +234,12 @@ TEST_F(FontGL, GlyphsEqualFreeTypesOwnRendering)
     {
         const hxtest::ReferenceGlyph& r = references[i];
         const hx::Glyph& g = glyphs[i];
-        const std::string what = r.font + " U+" + std::to_string(r.codePoint) + " at " + std::to_string(r.size) +
-                                 (r.bold ? " bold" : "") + (r.outline > 0 ? " outline" : "");
+        const std::string what = r.font + " U+" + std::to_string(r.codePoint) + " at " +
+                                 std::to_string(r.size) + (r.bold ? " bold" : "") +
+                                 (r.outline > 0 ? " outline" : "");
         EXPECT_EQ(g.advance, r.advance) << what;
-        EXPECT_EQ(font(r.font, r.face).getGlyph(r.codePoint, r.size, r.bold, r.outline).textureRect, g.textureRect)
+        EXPECT_EQ(font(r.font, r.face).getGlyph(r.codePoint, r.size, r.bold, r.outline).textureRect,
+                  g.textureRect)
             << what;
         if (r.width == 0 || r.rows == 0)
         {
@@ -303,8 +307,9 @@ TEST_F(FontGL, FallbacksSupplyMissingGlyphsWithTheirOwnPagesAndNotdefIsReportedO
     EXPECT_GT(missing.textureRect.width, 0);
     for (int frame = 0; frame < 3; ++frame)
         latin.getGlyph(0x10FFFE, 24, false);
-    EXPECT_EQ(capture.text(),
-              "No glyph for U+10FFFD in font \"DejaVu Sans\" or its fallbacks; drawing .notdef (reported once)\n");
+    EXPECT_EQ(
+        capture.text(),
+        "No glyph for U+10FFFD in font \"DejaVu Sans\" or its fallbacks; drawing .notdef (reported once)\n");
 
     latin.clearFallbacks();
     EXPECT_EQ(latin.getGlyph(0x6F22, 24, false).texture, &latin.getTexture(24));
@@ -412,7 +417,8 @@ TEST_F(FontGL, PageGrowthKeepsEarlierGlyphsOnEveryPath)
         {
             face->render(index, 30, false, 0.f, bitmap);
             bool white = false;
-            EXPECT_EQ(reader.coverage(early[index - 1], white), bitmap.coverage) << copy << framebuffer << " " << index;
+            EXPECT_EQ(reader.coverage(early[index - 1], white), bitmap.coverage)
+                << copy << framebuffer << " " << index;
             EXPECT_TRUE(white);
         }
     }

@@ -26,8 +26,8 @@ struct ReferenceGlyph
 
 std::ostream& operator<<(std::ostream& out, const ReferenceGlyph& g)
 {
-    return out << g.index << "=" << g.cluster << "@" << g.xOffset << "," << g.yOffset << "+" << g.xAdvance << ","
-               << g.yAdvance;
+    return out << g.index << "=" << g.cluster << "@" << g.xOffset << "," << g.yOffset << "+" << g.xAdvance
+               << "," << g.yAdvance;
 }
 
 // hb-shape's text output: [gid=cluster@x,y+advance,vertical|...], offsets and
@@ -108,11 +108,12 @@ TEST(ShapingTest, RunsAndGlyphsEqualHbShape)
         for (std::size_t r = 0; r < logical.size(); ++r)
         {
             const hx::priv::ShapedRun& run = logical[r];
-            const std::string actual = std::to_string(run.start) + "+" + std::to_string(run.length) + " " +
-                                       std::to_string(run.level) + " " + scriptName(run.script) + " " +
-                                       std::to_string(std::find_if(fonts.begin(), fonts.end(), [&](const auto& f) {
-                                                          return f.get() == run.font;
-                                                      }) - fonts.begin());
+            const std::string actual =
+                std::to_string(run.start) + "+" + std::to_string(run.length) + " " +
+                std::to_string(run.level) + " " + scriptName(run.script) + " " +
+                std::to_string(std::find_if(fonts.begin(), fonts.end(),
+                                            [&](const auto& f) { return f.get() == run.font; }) -
+                               fonts.begin());
             EXPECT_EQ(actual, expectedRuns[r]) << name << " run " << r;
         }
 

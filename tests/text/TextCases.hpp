@@ -42,7 +42,8 @@ inline std::vector<std::string> split(const std::string& s, char separator)
 inline std::vector<std::string> words(const std::string& s)
 {
     std::istringstream in(s);
-    return std::vector<std::string>(std::istream_iterator<std::string>(in), std::istream_iterator<std::string>());
+    return std::vector<std::string>(std::istream_iterator<std::string>(in),
+                                    std::istream_iterator<std::string>());
 }
 
 inline std::vector<std::uint8_t> readBytes(const std::string& path)

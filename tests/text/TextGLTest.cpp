@@ -106,8 +106,8 @@ TEST_F(TextGL, CharacterPositionsFollowClustersAndDirection)
     EXPECT_NEAR(f2 - f1, i3 - f2, 1e-3f);
     EXPECT_NEAR(c4 - i3, i3 - f2, 1e-3f);
     office.setShaping(false); // one glyph per letter now
-    EXPECT_NEAR(office.findCharacterPos(2).x - office.findCharacterPos(1).x, font.getGlyph(U'f', 32, false).advance,
-                1e-3f);
+    EXPECT_NEAR(office.findCharacterPos(2).x - office.findCharacterPos(1).x,
+                font.getGlyph(U'f', 32, false).advance, 1e-3f);
 
     hx::Text arabic(utf32(U"\u0645\u0631\u062D\u0628\u0627"), font, 32);
     float previous = 1e9f;

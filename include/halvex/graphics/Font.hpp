@@ -114,6 +114,10 @@ private:
     bool smooth = true;
     std::uint64_t generation;
     mutable std::map<unsigned int, std::unique_ptr<PageSet>> pageSets;
+    // The glyph index of the code points seen last, one slot per low bits:
+    // layout asks for every character, FreeType's lookup searches its table.
+    unsigned int getGlyphIndex(std::uint32_t codePoint) const;
+    mutable std::vector<std::pair<std::uint32_t, unsigned int>> indexCache;
     // Reused from glyph to glyph, so that making one allocates nothing.
     struct Scratch;
     mutable std::unique_ptr<Scratch> scratch;

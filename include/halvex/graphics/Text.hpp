@@ -84,8 +84,8 @@ private:
     void ensureGeometryUpdate() const;
     void addQuad(std::vector<Batch>& batches, const Texture* texture, float left, float top, float width,
                  float height, const IntRect& rect, const Color& color, float baseline, float shear) const;
-    void addLine(std::vector<Batch>& batches, float left, float right, float y, float thickness, float outline,
-                 const Color& color) const;
+    void addLine(std::vector<Batch>& batches, float left, float right, float y, float thickness,
+                 float outline, const Color& color) const;
 
     String string;
     const Font* font;

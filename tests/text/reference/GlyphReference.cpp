@@ -103,8 +103,8 @@ int main(int argc, char** argv)
                     FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1);
                     const FT_BitmapGlyph bitmap = reinterpret_cast<FT_BitmapGlyph>(glyph);
                     const double advance = (face->glyph->metrics.horiAdvance + (bold ? strength : 0)) / 64.0;
-                    std::printf("glyph %s|%ld|%u|%s|%lX %u %.9g %d %d %u %u ", fields[0].c_str(), faceIndex, size,
-                                style.c_str(), code, index, advance, bitmap->left, bitmap->top,
+                    std::printf("glyph %s|%ld|%u|%s|%lX %u %.9g %d %d %u %u ", fields[0].c_str(), faceIndex,
+                                size, style.c_str(), code, index, advance, bitmap->left, bitmap->top,
                                 bitmap->bitmap.width, bitmap->bitmap.rows);
                     for (unsigned int y = 0; y < bitmap->bitmap.rows; ++y)
                         for (unsigned int x = 0; x < bitmap->bitmap.width; ++x)
