@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+// clang-format off
 namespace hx::priv::bidi
 {
 
@@ -869,3 +870,4 @@ const BracketPair bracketPairs[] = {
 const std::size_t bracketPairCount = std::size(bracketPairs);
 
 } // namespace hx::priv::bidi
+// clang-format on
