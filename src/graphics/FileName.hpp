@@ -7,6 +7,9 @@
 namespace hx::priv
 {
 
+// File names as the loaders and savers use them. Each platform defines these
+// (win32/FileNameImpl.cpp); the portable code only calls them.
+
 // A narrow file name read as the system's narrow file functions read it: on
 // Windows in the ANSI code page (the OEM one while the process has switched its
 // file functions to it), up to the first zero byte. Null reads as "".

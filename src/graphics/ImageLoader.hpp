@@ -68,4 +68,8 @@ private:
                   unsigned int height);
 };
 
+// For the codecs: null when a file may declare width x height pixels (before
+// anything of that size is allocated), else the reason for refusing it.
+const char* refuseDeclaredSize(std::uint64_t width, std::uint64_t height);
+
 } // namespace hx::priv

@@ -200,6 +200,43 @@ TEST_F(TextGL, StylesOutlineAndColours)
     EXPECT_EQ(blueCount, white);
 }
 
+// Texts go through the render target's batching like sprites: a scene of texts
+// in two fonts (one a fallback), outlined and not, looks the same collected
+// into streams as drawn call by call.
+TEST_F(TextGL, BatchedAndUnbatchedTextsDrawTheSamePixels)
+{
+    hx::Font cjk;
+    ASSERT_TRUE(cjk.loadFromFile(hxtest::fontDir + "wqy/wqy-microhei.ttc"));
+    font.addFallback(cjk);
+    std::vector<hx::Text> texts;
+    for (int i = 0; i < 12; ++i)
+    {
+        texts.emplace_back(utf32(i % 3 ? U"Batch \u6F22\u5B57 " : U"\u0645\u0631\u062D\u0628\u0627 ok"), font,
+                           14 + 2 * (i % 4));
+        texts.back().setPosition(static_cast<float>(10 + 30 * (i % 4)), static_cast<float>(8 * i));
+        texts.back().setRotation(static_cast<float>(i * 7));
+        if (i % 4 == 1)
+            texts.back().setOutlineThickness(1.5f);
+    }
+    hx::Image shots[2];
+    for (int batching = 0; batching < 2; ++batching)
+    {
+        window.setBatching(batching == 1);
+        window.clear(hx::Color::Black);
+        for (const hx::Text& text : texts)
+            window.draw(text);
+        shots[batching] = window.capture();
+    }
+    const std::size_t bytes = 400 * 120 * 4;
+    EXPECT_EQ(std::vector<std::uint8_t>(shots[0].getPixelsPtr(), shots[0].getPixelsPtr() + bytes),
+              std::vector<std::uint8_t>(shots[1].getPixelsPtr(), shots[1].getPixelsPtr() + bytes));
+    std::size_t inked = 0;
+    for (unsigned int y = 0; y < 120; ++y)
+        for (unsigned int x = 0; x < 400; ++x)
+            inked += shots[1].getPixel(x, y) != hx::Color::Black;
+    EXPECT_GT(inked, 2000u);
+}
+
 TEST_F(TextGL, EmptyAndFontlessTextsDrawNothing)
 {
     hx::Text none;

@@ -1,0 +1,192 @@
+#include "graphics/StbCodec.hpp"
+
+#include <cctype>
+#include <climits>
+#include <cstdlib>
+
+// The codecs are third-party C; their warnings are not ours to fix.
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wtype-limits"
+#pragma GCC diagnostic ignored "-Wdouble-promotion"
+#pragma GCC diagnostic ignored "-Wshadow"
+#endif
+// Internal linkage: a program that compiles its own stb must still link.
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_WRITE_STATIC
+// NOTE: this stb_image decodes a truncated PNM without noticing the missing
+// bytes, leaving whatever its allocation held in the picture. Zeroed
+// allocations make such a picture black instead of leaking heap contents.
+#define STBI_MALLOC(size) std::calloc(1, size)
+#define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
+#define STBI_FREE(pointer) std::free(pointer)
+// JPEG goes to libjpeg (JpegCodec); stb_image never sees one.
+#define STBI_NO_JPEG
+// Debian installs the stb headers in a folder of their own, vcpkg flat.
+#define STB_IMAGE_IMPLEMENTATION
+#if __has_include(<stb/stb_image.h>)
+#include <stb/stb_image.h>
+#else
+#include <stb_image.h>
+#endif
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#if __has_include(<stb/stb_image_write.h>)
+#include <stb/stb_image_write.h>
+#else
+#include <stb_image_write.h>
+#endif
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
+
+namespace
+{
+
+using hx::priv::PixelBuffer;
+
+// NOTE: stb_image keeps its last failure reason until the next one, some of its
+// failures set none (an invalid deflate block, an oversized GIF code size), and
+// its GIF header sets an empty one. Clearing it before each decode keeps a
+// stale reason from being reported; an empty one is replaced.
+void clearFailureReason()
+{
+    stbi__g_failure_reason = nullptr;
+}
+
+const char* lastFailureReason()
+{
+    const char* reason = stbi_failure_reason();
+    return (reason && *reason) ? reason : "Corrupt image data (the decoder gave no reason)";
+}
+
+// Moves the decoder's output into the caller's buffer and releases it.
+const char* takeDecoded(stbi_uc* decoded, int width, int height, PixelBuffer& pixels, hx::Vector2u& size)
+{
+    if (!decoded || width <= 0 || height <= 0)
+    {
+        stbi_image_free(decoded);
+        return lastFailureReason();
+    }
+    // Pixel offsets are 32-bit signed everywhere downstream; the decoder should
+    // refuse such images itself, but truncating here would corrupt memory later.
+    const std::uint64_t byteCount =
+        static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(height) * 4;
+    if (byteCount > static_cast<std::uint64_t>(INT_MAX))
+    {
+        stbi_image_free(decoded);
+        return "Image too large (width x height x 4 must stay below 2^31 bytes)";
+    }
+    size = hx::Vector2u(static_cast<unsigned int>(width), static_cast<unsigned int>(height));
+    // assign() copies once; resize() then a copy would also zero-fill first.
+    pixels.assign(decoded, decoded + byteCount);
+    stbi_image_free(decoded);
+    return nullptr;
+}
+
+bool startsLikeBinaryPnm(const std::uint8_t* head, std::size_t count)
+{
+    return (count >= 2) && (head[0] == 'P') && ((head[1] == '5') || (head[1] == '6'));
+}
+
+// NOTE: this stb_image reads the numbers of a PNM header into an int without a
+// bound, and a long digit run overflows it (undefined behaviour). This reads
+// the header the same way and refuses numbers that no valid file has: sizes
+// are below 2^24 and the maximum sample value below 2^16.
+bool pnmHeaderIsSane(const std::uint8_t* bytes, std::size_t count)
+{
+    std::size_t at = 2; // past "P5" or "P6"
+    const auto more = [&] { return at < count; };
+    for (int field = 0; field < 3; ++field)
+    {
+        // Blanks and '#' comments up to the end of their line.
+        while (more() && (std::isspace(bytes[at]) || bytes[at] == '#'))
+        {
+            while (more() && std::isspace(bytes[at]))
+                ++at;
+            if (more() && bytes[at] == '#')
+                while (more() && bytes[at] != '\n' && bytes[at] != '\r')
+                    ++at;
+        }
+        std::uint32_t value = 0;
+        while (more() && std::isdigit(bytes[at]))
+        {
+            value = value * 10 + static_cast<std::uint32_t>(bytes[at] - '0');
+            if (value >= (1u << 24))
+                return false;
+            ++at;
+        }
+    }
+    return true;
+}
+
+const char* refuseInfoSize(int width, int height)
+{
+    return hx::priv::refuseDeclaredSize(static_cast<std::uint64_t>(width),
+                                        static_cast<std::uint64_t>(height));
+}
+
+} // namespace
+
+namespace hx::priv
+{
+
+const char* decodeWithStb(const std::uint8_t* bytes, std::size_t byteCount, PixelBuffer& pixels,
+                          Vector2u& size)
+{
+    const int count = static_cast<int>(byteCount);
+    if (startsLikeBinaryPnm(bytes, byteCount))
+    {
+        if (!pnmHeaderIsSane(bytes, byteCount))
+            return "Corrupt PNM header";
+        if (stbi_is_16_bit_from_memory(bytes, count))
+            return "16-bit PNM is not supported";
+    }
+
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (stbi_info_from_memory(bytes, count, &width, &height, &channels))
+        if (const char* refused = refuseInfoSize(width, height))
+            return refused;
+    clearFailureReason();
+    stbi_uc* decoded = stbi_load_from_memory(bytes, count, &width, &height, &channels, STBI_rgb_alpha);
+    return takeDecoded(decoded, width, height, pixels, size);
+}
+
+const char* decodePngFileWithStb(std::FILE* file, PixelBuffer& pixels, Vector2u& size)
+{
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    // The size query puts the file position back where it was.
+    if (stbi_info_from_file(file, &width, &height, &channels))
+        if (const char* refused = refuseInfoSize(width, height))
+            return refused;
+    clearFailureReason();
+    stbi_uc* decoded = stbi_load_from_file(file, &width, &height, &channels, STBI_rgb_alpha);
+    return takeDecoded(decoded, width, height, pixels, size);
+}
+
+bool encodeWithStb(StbFormat format, EncodedSink* sink, void* context, int width, int height,
+                   const std::uint8_t* pixels)
+{
+    switch (format)
+    {
+    case StbFormat::Bmp:
+        return stbi_write_bmp_to_func(sink, context, width, height, 4, pixels) != 0;
+    case StbFormat::Tga:
+        return stbi_write_tga_to_func(sink, context, width, height, 4, pixels) != 0;
+    case StbFormat::Png:
+        return stbi_write_png_to_func(sink, context, width, height, 4, pixels, 0) != 0;
+    }
+    return false;
+}
+
+} // namespace hx::priv
