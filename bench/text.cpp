@@ -145,10 +145,8 @@ double drawRatio(hx::RenderWindow& window, const hx::Font& font)
         ratios.push_back(lib / ref);
         byHand = ref * 1e6 / frames;
     }
-    std::printf(
-        "draw 10000 cached glyphs: %.1f us a frame by hand; library / bare %.3f (spread %.3f..%.3f)\n",
-        byHand, bench::median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-        *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("draw 10000 cached glyphs: %.1f us a frame by hand; library / bare %.3f (%s)\n", byHand,
+                bench::median(ratios), bench::spread(ratios).c_str());
     return bench::median(ratios);
 }
 
@@ -231,9 +229,8 @@ double rasterRatio()
     }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    std::printf("rasterise 2000 new glyphs into pages: library / bare %.3f (spread %.3f..%.3f)\n",
-                bench::median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("rasterise 2000 new glyphs into pages: library / bare %.3f (%s)\n", bench::median(ratios),
+                bench::spread(ratios).c_str());
     return bench::median(ratios);
 }
 
@@ -308,9 +305,8 @@ double shapeRatio(const hx::Font& font, const std::u32string& piece, const char*
     hb_face_destroy(hbFace);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
-    std::printf("shape a 1000-character line of %s: library / bare hb_shape %.3f (spread %.3f..%.3f)\n", what,
-                bench::median(ratios), *std::min_element(ratios.begin(), ratios.end()),
-                *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("shape a 1000-character line of %s: library / bare hb_shape %.3f (%s)\n", what,
+                bench::median(ratios), bench::spread(ratios).c_str());
     return bench::median(ratios);
 }
 
@@ -348,6 +344,7 @@ void changeCost(hx::RenderWindow& window, const hx::Font& font)
 
 int main()
 {
+    const bench::StealTime steal;
     hx::RenderWindow window(hx::VideoMode(640, 480), "text", hx::Style::None);
     if (!window.setActive(true))
         return 1;
@@ -367,6 +364,7 @@ int main()
                    "Latin, Arabic and digits");
     const double shape = std::max(latin, mixed);
     changeCost(window, font);
+    steal.print();
     std::printf("largest ratio: %.3f\n", std::max(draw, std::max(raster, shape)));
     return 0;
 }
