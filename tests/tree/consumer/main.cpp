@@ -105,6 +105,7 @@ int main()
             return 6;
     }
 
+#if defined(CONSUMER_TEXT)
     // FreeType and HarfBuzz through the installed package, on a font of
     // Debian's (drive Z: is the Unix root under Wine).
     hx::Font font;
@@ -119,6 +120,7 @@ int main()
     if (glyph.textureRect.width <= 0 ||
         written.getPixel(static_cast<unsigned int>(stem), 14) != hx::Color::White)
         return 10;
+#endif
 
     // libjpeg and stb through the installed package
     if (!image.saveToFile("consumer-test.jpg"))
