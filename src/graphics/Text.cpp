@@ -395,19 +395,15 @@ void Text::ensureGeometryUpdate() const
             }
         }
 
-        if ((style & Underlined) && x > 0.f)
+        for (const auto& [flag, offset] :
+             {std::make_pair(Underlined, underlineOffset), std::make_pair(StrikeThrough, strikeOffset)})
         {
-            const float y = baseline + underlineOffset;
+            if (!(style & flag) || x <= 0.f)
+                continue;
             if (outlineThickness > 0.f)
-                addLine(outlineBatches, 0.f, x, y, underlineThickness, outlineThickness, outlineColor);
-            addLine(fillBatches, 0.f, x, y, underlineThickness, 0.f, fillColor);
-        }
-        if ((style & StrikeThrough) && x > 0.f)
-        {
-            const float y = baseline + strikeOffset;
-            if (outlineThickness > 0.f)
-                addLine(outlineBatches, 0.f, x, y, underlineThickness, outlineThickness, outlineColor);
-            addLine(fillBatches, 0.f, x, y, underlineThickness, 0.f, fillColor);
+                addLine(outlineBatches, 0.f, x, baseline + offset, underlineThickness, outlineThickness,
+                        outlineColor);
+            addLine(fillBatches, 0.f, x, baseline + offset, underlineThickness, 0.f, fillColor);
         }
 
         if (lineEnd < size)

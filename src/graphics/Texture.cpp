@@ -84,14 +84,7 @@ Texture& Texture::operator=(const Texture& right)
 {
     // The copy is made before anything changes, so self-assignment is safe.
     Texture temporary(right);
-    priv::PendingBatch::flushIfUses(*this);
-    std::swap(size, temporary.size);
-    std::swap(actualSize, temporary.actualSize);
-    std::swap(textureId, temporary.textureId);
-    std::swap(smooth, temporary.smooth);
-    std::swap(repeated, temporary.repeated);
-    std::swap(pixelsFlipped, temporary.pixelsFlipped);
-    cacheId = getUniqueId();
+    swap(temporary);
     return *this;
 }
 

@@ -172,6 +172,32 @@ TEST_F(TextGL, StylesOutlineAndColours)
         green += lined.getPixel(x, row) == hx::Color(0, 255, 0);
     EXPECT_EQ(green, 48u);
 
+    // Struck through: a solid row halfway up the x-height, above the baseline.
+    hx::Text struck(utf32(U"strike"), font, 30);
+    struck.setStyle(hx::Text::StrikeThrough);
+    struck.setFillColor(hx::Color(0, 255, 0));
+    struck.setPosition(10.f, 10.f);
+    const hx::Image through = render(struck);
+    const float baseline = 10.f + font.getAscent(30);
+    const float xHeight = -font.getGlyph(U'x', 30, false).bounds.top;
+    std::size_t longest = 0;
+    unsigned int longestRow = 0;
+    for (unsigned int y = 10; y < 60; ++y)
+    {
+        std::size_t run = 0;
+        for (unsigned int x = 10; x < 200; ++x)
+        {
+            run = through.getPixel(x, y) == hx::Color(0, 255, 0) ? run + 1 : 0;
+            if (run > longest)
+            {
+                longest = run;
+                longestRow = y;
+            }
+        }
+    }
+    EXPECT_GT(longest, 60u);
+    EXPECT_NEAR(static_cast<float>(longestRow), baseline - xHeight / 2.f, 2.f);
+
     // The outline is drawn under the fill: outline colour around, fill inside.
     hx::Text outlined(utf32(U"O"), font, 60);
     outlined.setOutlineThickness(3.f);
