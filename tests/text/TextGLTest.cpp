@@ -119,6 +119,13 @@ TEST_F(TextGL, CharacterPositionsFollowClustersAndDirection)
     }
     EXPECT_GT(arabic.findCharacterPos(0).x, 0.8f * arabic.getLocalBounds().width);
 
+    // Letter spacing adds a third of a space per step after every glyph.
+    hx::Text spaced(utf32(U"abc"), font, 20);
+    spaced.setShaping(false);
+    const float plain = spaced.findCharacterPos(2).x;
+    spaced.setLetterSpacing(4.f);
+    EXPECT_FLOAT_EQ(spaced.findCharacterPos(2).x, plain + 2.f * font.getGlyph(U' ', 20, false).advance);
+
     hx::Text lines(utf32(U"a\tb\nc"), font, 20);
     lines.setPosition(5.f, 7.f);
     const float space = font.getGlyph(U' ', 20, false).advance;
