@@ -68,6 +68,17 @@ struct OpenBracket
     std::size_t position;
 };
 
+// A sequence of character indices, most often a slice of one array.
+struct Indices
+{
+    const std::size_t* data;
+    std::size_t count;
+    std::size_t size() const { return count; }
+    std::size_t front() const { return data[0]; }
+    std::size_t back() const { return data[count - 1]; }
+    std::size_t operator[](std::size_t k) const { return data[k]; }
+};
+
 // The working arrays of a paragraph, kept per thread so that a layout of line
 // after line allocates nothing once they have grown.
 struct Scratch
@@ -122,7 +133,10 @@ private:
         for (std::size_t i = 0; i < length; ++i)
         {
             if (isIsolateInitiator(original[i]))
+            {
                 open.push_back(i);
+                hasIsolates = true;
+            }
             else if (original[i] == PDI && !open.empty())
             {
                 matchingPdi[open.back()] = static_cast<long>(i);
@@ -260,33 +274,47 @@ private:
     {
         // Runs as ranges of kept, the characters that X9 does not remove.
         std::vector<std::size_t>& kept = scratch.kept;
-        kept.clear();
+        kept.resize(length);
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            if (!isRemoved(original[i]))
+                kept[count++] = i;
+        kept.resize(count);
         std::vector<std::pair<std::size_t, std::size_t>>& runs = scratch.runs;
         runs.clear();
-        std::vector<long>& runOf = scratch.runOf;
-        runOf.assign(length, -1);
-        for (std::size_t i = 0; i < length; ++i)
+        for (std::size_t j = 0; j < count; ++j)
         {
-            if (isRemoved(original[i]))
-                continue;
-            if (runs.empty() || levels[kept.back()] != levels[i])
-                runs.emplace_back(kept.size(), kept.size());
-            kept.push_back(i);
-            ++runs.back().second;
-            runOf[i] = static_cast<long>(runs.size() - 1);
+            if (j == 0 || levels[kept[j]] != levels[kept[j - 1]])
+                runs.emplace_back(j, j);
+            runs.back().second = j + 1;
+        }
+        // Which run each character is in, needed only to join runs across isolates.
+        std::vector<long>& runOf = scratch.runOf;
+        if (hasIsolates)
+        {
+            runOf.assign(length, -1);
+            for (std::size_t r = 0; r < runs.size(); ++r)
+                for (std::size_t j = runs[r].first; j < runs[r].second; ++j)
+                    runOf[kept[j]] = static_cast<long>(r);
         }
         std::vector<std::size_t>& sequence = scratch.sequence;
         for (const auto& [begin, end] : runs)
         {
-            const std::size_t first = kept[begin];
+            const Indices run{kept.data() + begin, end - begin};
+            if (!hasIsolates)
+            {
+                resolveSequence(run);
+                continue;
+            }
+            const std::size_t first = run.front();
             if (original[first] == PDI && matchingInitiator[first] >= 0)
             {
                 const std::size_t initiator = static_cast<std::size_t>(matchingInitiator[first]);
-                const long run = runOf[initiator];
-                if (run >= 0 && kept[runs[static_cast<std::size_t>(run)].second - 1] == initiator)
+                const long owner = runOf[initiator];
+                if (owner >= 0 && kept[runs[static_cast<std::size_t>(owner)].second - 1] == initiator)
                     continue; // joined to the sequence that the initiator ends
             }
-            sequence.assign(kept.begin() + static_cast<long>(begin), kept.begin() + static_cast<long>(end));
+            sequence.assign(run.data, run.data + run.count);
             while (isIsolateInitiator(original[sequence.back()]) && matchingPdi[sequence.back()] >= 0)
             {
                 const std::size_t pdi = static_cast<std::size_t>(matchingPdi[sequence.back()]);
@@ -296,7 +324,7 @@ private:
                 sequence.insert(sequence.end(), kept.begin() + static_cast<long>(next.first),
                                 kept.begin() + static_cast<long>(next.second));
             }
-            resolveSequence(sequence);
+            resolveSequence(Indices{sequence.data(), sequence.size()});
         }
     }
 
@@ -309,7 +337,7 @@ private:
     }
 
     // W1 to W7, N0 to N2, I1 and I2 on one isolating run sequence.
-    void resolveSequence(const std::vector<std::size_t>& sequence)
+    void resolveSequence(Indices sequence)
     {
         const std::size_t n = sequence.size();
         const std::uint8_t level = levels[sequence.front()];
@@ -323,29 +351,48 @@ private:
         const std::uint8_t eos = (std::max(level, after) & 1) ? R : L;
         std::vector<std::uint8_t>& t = scratch.sequenceTypes;
         t.resize(n);
-        for (std::size_t k = 0; k < n; ++k)
-            t[k] = types[sequence[k]];
-
-        // W1
-        for (std::size_t k = 0; k < n; ++k)
-            if (t[k] == NSM)
-                t[k] = k == 0                                              ? sos
-                       : (isIsolateInitiator(t[k - 1]) || t[k - 1] == PDI) ? std::uint8_t(ON)
-                                                                           : t[k - 1];
-        // W2, W3
-        std::uint8_t lastStrong = sos;
+        // Which types occur: a rule whose types are absent is skipped, which
+        // most rules are in most sequences.
+        std::uint32_t present = 0;
         for (std::size_t k = 0; k < n; ++k)
         {
-            if (t[k] == L || t[k] == R || t[k] == AL)
-                lastStrong = t[k];
-            else if (t[k] == EN && lastStrong == AL)
-                t[k] = AN;
+            t[k] = types[sequence[k]];
+            present |= 1u << t[k];
         }
-        for (std::uint8_t& type : t)
-            if (type == AL)
-                type = R;
+        const auto has = [&present](std::uint32_t mask) { return (present & mask) != 0; };
+        const auto bit = [](Class type) { return 1u << type; };
+
+        // W1
+        if (has(bit(NSM)))
+            for (std::size_t k = 0; k < n; ++k)
+                if (t[k] == NSM)
+                    t[k] = k == 0                                              ? sos
+                           : (isIsolateInitiator(t[k - 1]) || t[k - 1] == PDI) ? std::uint8_t(ON)
+                                                                               : t[k - 1];
+        // W1 may have copied any type onto a mark; the others need these.
+        if (has(bit(NSM)))
+            for (std::size_t k = 0; k < n; ++k)
+                present |= 1u << t[k];
+        // W2, W3
+        std::uint8_t lastStrong = sos;
+        if (has(bit(AL)))
+        {
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                if (t[k] == L || t[k] == R || t[k] == AL)
+                    lastStrong = t[k];
+                else if (t[k] == EN && lastStrong == AL)
+                {
+                    t[k] = AN;
+                    present |= bit(AN);
+                }
+            }
+            for (std::uint8_t& type : t)
+                if (type == AL)
+                    type = R;
+        }
         // W4
-        for (std::size_t k = 1; k + 1 < n; ++k)
+        for (std::size_t k = 1; k + 1 < n && has(bit(ES) | bit(CS)); ++k)
         {
             if (t[k] == ES && t[k - 1] == EN && t[k + 1] == EN)
                 t[k] = EN;
@@ -355,7 +402,7 @@ private:
                 t[k] = AN;
         }
         // W5
-        for (std::size_t k = 0; k < n;)
+        for (std::size_t k = 0; k < n && has(bit(ET));)
         {
             if (t[k] != ET)
             {
@@ -370,12 +417,16 @@ private:
             k = end;
         }
         // W6
-        for (std::uint8_t& type : t)
-            if (type == ES || type == ET || type == CS)
-                type = ON;
+        if (has(bit(ES) | bit(ET) | bit(CS)))
+        {
+            for (std::uint8_t& type : t)
+                if (type == ES || type == ET || type == CS)
+                    type = ON;
+            present |= bit(ON);
+        }
         // W7
         lastStrong = sos;
-        for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t k = 0; k < n && has(bit(EN)); ++k)
         {
             if (t[k] == L || t[k] == R)
                 lastStrong = t[k];
@@ -384,7 +435,8 @@ private:
         }
 
         const std::uint8_t embedding = (level & 1) ? R : L;
-        resolveBrackets(sequence, t, sos, embedding);
+        if (has(bit(ON)))
+            resolveBrackets(sequence, t, sos, embedding);
 
         // N1, N2
         for (std::size_t k = 0; k < n;)
@@ -419,8 +471,8 @@ private:
     }
 
     // BD16 and N0.
-    void resolveBrackets(const std::vector<std::size_t>& sequence, std::vector<std::uint8_t>& t,
-                         std::uint8_t sos, std::uint8_t embedding)
+    void resolveBrackets(Indices sequence, std::vector<std::uint8_t>& t, std::uint8_t sos,
+                         std::uint8_t embedding)
     {
         const std::size_t n = sequence.size();
         using Open = OpenBracket;
@@ -504,6 +556,7 @@ private:
     std::vector<long>& matchingPdi;
     std::vector<long>& matchingInitiator;
     std::vector<std::uint8_t>& embeddingLevels;
+    bool hasIsolates = false;
     int paragraphLevel = 0;
 };
 
