@@ -242,7 +242,9 @@ double shapeRatio(const hx::Font& font, const std::u32string& piece, const char*
     line.resize(1000);
     const auto* text = reinterpret_cast<const std::uint32_t*>(line.data());
     const unsigned int size = 20;
-    const std::vector<hx::priv::ShapedRun> runs = hx::priv::TextShaper::itemize(font, text, line.size());
+    std::vector<hx::priv::ShapedRun> runs;
+    hx::priv::TextShaper::itemize(font, text, line.size(), runs);
+    hx::priv::ShapedLine shaped;
 
     FT_Library library;
     FT_Init_FreeType(&library);
@@ -255,14 +257,18 @@ double shapeRatio(const hx::Font& font, const std::u32string& piece, const char*
 
     const int lines = 200;
     std::vector<double> ratios;
-    hx::priv::TextShaper::shape(font, text, line.size(), size); // the shaper's font object made before timing
+    hx::priv::TextShaper::shape(font, text, line.size(), size,
+                                shaped); // the shaper's font made before timing
     for (int r = 0; r < repetitions; ++r)
     {
         const auto library = [&] {
             const double start = bench::nowSeconds();
             std::size_t glyphs = 0;
             for (int i = 0; i < lines; ++i)
-                glyphs += hx::priv::TextShaper::shape(font, text, line.size(), size).size();
+            {
+                hx::priv::TextShaper::shape(font, text, line.size(), size, shaped);
+                glyphs += shaped.glyphs.size();
+            }
             const double time = bench::nowSeconds() - start;
             return glyphs ? time : 0.0;
         };
@@ -291,8 +297,12 @@ double shapeRatio(const hx::Font& font, const std::u32string& piece, const char*
             // Where the difference goes: splitting the line alone.
             const double start = bench::nowSeconds();
             std::size_t count = 0;
+            std::vector<hx::priv::ShapedRun> pieces;
             for (int i = 0; i < lines; ++i)
-                count += hx::priv::TextShaper::itemize(font, text, line.size()).size();
+            {
+                hx::priv::TextShaper::itemize(font, text, line.size(), pieces);
+                count += pieces.size();
+            }
             const double split = (bench::nowSeconds() - start) * 1e6 / lines;
             std::printf(
                 "shaping: %.1f us a 1000-character line by hand, %zu runs; the library %.1f us, of which "

@@ -325,27 +325,29 @@ void Text::ensureGeometryUpdate() const
 
         if (shaping)
         {
-            const std::vector<priv::ShapedRun> runs =
-                priv::TextShaper::shape(*font, text + lineStart, lineEnd - lineStart, characterSize);
-            for (const priv::ShapedRun& run : runs)
+            static thread_local priv::ShapedLine shaped;
+            priv::TextShaper::shape(*font, text + lineStart, lineEnd - lineStart, characterSize, shaped);
+            for (std::size_t runIndex : shaped.visual)
             {
+                const priv::ShapedRun& run = shaped.runs[runIndex];
                 // Extents of each cluster, then the positions of its characters.
                 std::map<std::size_t, std::pair<float, float>> clusters;
-                for (const priv::ShapedGlyph& shaped : run.glyphs)
+                for (std::size_t g = run.firstGlyph; g < run.firstGlyph + run.glyphCount; ++g)
                 {
+                    const priv::ShapedGlyph& glyph = shaped.glyphs[g];
                     const float start = x;
-                    if (text[lineStart + shaped.cluster] == U'\t')
+                    if (text[lineStart + glyph.cluster] == U'\t')
                         x = (std::floor(x / tabWidth) + 1.f) * tabWidth;
                     else
                     {
-                        place(*run.font, shaped.glyphIndex, x + static_cast<float>(shaped.xOffset) / 64.f,
-                              baseline - static_cast<float>(shaped.yOffset) / 64.f);
-                        x += static_cast<float>(shaped.xAdvance) / 64.f + letterSpacing +
-                             (shaped.xAdvance != 0 ? boldExtra : 0.f);
+                        place(*run.font, glyph.glyphIndex, x + static_cast<float>(glyph.xOffset) / 64.f,
+                              baseline - static_cast<float>(glyph.yOffset) / 64.f);
+                        x += static_cast<float>(glyph.xAdvance) / 64.f + letterSpacing +
+                             (glyph.xAdvance != 0 ? boldExtra : 0.f);
                     }
-                    auto found = clusters.find(shaped.cluster);
+                    auto found = clusters.find(glyph.cluster);
                     if (found == clusters.end())
-                        clusters.emplace(shaped.cluster, std::make_pair(start, x));
+                        clusters.emplace(glyph.cluster, std::make_pair(start, x));
                     else
                         found->second = {std::min(found->second.first, start),
                                          std::max(found->second.second, x)};

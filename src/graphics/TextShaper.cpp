@@ -68,11 +68,12 @@ const char* TextShaper::getLanguage()
     return hb_language_to_string(hb_language_get_default());
 }
 
-std::vector<ShapedRun> TextShaper::itemize(const Font& font, const std::uint32_t* line, std::size_t length)
+void TextShaper::itemize(const Font& font, const std::uint32_t* line, std::size_t length,
+                         std::vector<ShapedRun>& runs)
 {
-    std::vector<ShapedRun> runs;
+    runs.clear();
     if (length == 0)
-        return runs;
+        return;
 
     // Working arrays kept per thread: a layout splits line after line.
     struct Scratch
@@ -134,6 +135,7 @@ std::vector<ShapedRun> TextShaper::itemize(const Font& font, const std::uint32_t
 
     // The font of each character: the first of the chain that has it; marks
     // and joiners stay with the character before them when its font has them.
+    // A run ends where the level, the script or the font changes.
     std::vector<const Font*>& fonts = scratch.fonts;
     fonts.resize(length);
     for (std::size_t i = 0; i < length; ++i)
@@ -156,10 +158,7 @@ std::vector<ShapedRun> TextShaper::itemize(const Font& font, const std::uint32_t
         if (i > 0 && attached && category == HB_UNICODE_GENERAL_CATEGORY_FORMAT &&
             !fonts[i]->hasGlyph(line[i]))
             fonts[i] = fonts[i - 1];
-    }
 
-    for (std::size_t i = 0; i < length; ++i)
-    {
         if (runs.empty() || runs.back().level != levels[i] || runs.back().script != scripts[i] ||
             runs.back().font != fonts[i])
         {
@@ -172,13 +171,13 @@ std::vector<ShapedRun> TextShaper::itemize(const Font& font, const std::uint32_t
         }
         ++runs.back().length;
     }
-    return runs;
 }
 
-std::vector<ShapedRun> TextShaper::shape(const Font& font, const std::uint32_t* line, std::size_t length,
-                                         unsigned int characterSize)
+void TextShaper::shape(const Font& font, const std::uint32_t* line, std::size_t length,
+                       unsigned int characterSize, ShapedLine& shaped)
 {
-    std::vector<ShapedRun> runs = itemize(font, line, length);
+    itemize(font, line, length, shaped.runs);
+    shaped.glyphs.clear();
     // One buffer per thread, kept: its arrays stay grown from line to line.
     struct Buffer
     {
@@ -187,8 +186,10 @@ std::vector<ShapedRun> TextShaper::shape(const Font& font, const std::uint32_t* 
     };
     static thread_local Buffer kept;
     hb_buffer_t* buffer = kept.buffer;
-    for (ShapedRun& run : runs)
+    for (ShapedRun& run : shaped.runs)
     {
+        run.firstGlyph = shaped.glyphs.size();
+        run.glyphCount = 0;
         if (!run.font->face)
             continue;
         hb_buffer_clear_contents(buffer);
@@ -202,29 +203,31 @@ std::vector<ShapedRun> TextShaper::shape(const Font& font, const std::uint32_t* 
         unsigned int count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-        run.glyphs.resize(count);
-        for (unsigned int g = 0; g < count; ++g)
+        run.glyphCount = count;
+        shaped.glyphs.resize(run.firstGlyph + count);
+        ShapedGlyph* glyph = &shaped.glyphs[run.firstGlyph];
+        for (unsigned int g = 0; g < count; ++g, ++glyph)
         {
-            ShapedGlyph& glyph = run.glyphs[g];
-            glyph.glyphIndex = infos[g].codepoint;
-            glyph.cluster = infos[g].cluster;
-            glyph.xAdvance = positions[g].x_advance;
-            glyph.yAdvance = positions[g].y_advance;
-            glyph.xOffset = positions[g].x_offset;
-            glyph.yOffset = positions[g].y_offset;
+            glyph->glyphIndex = infos[g].codepoint;
+            glyph->cluster = infos[g].cluster;
+            glyph->xAdvance = positions[g].x_advance;
+            glyph->yAdvance = positions[g].y_advance;
+            glyph->xOffset = positions[g].x_offset;
+            glyph->yOffset = positions[g].y_offset;
         }
     }
 
     // Runs into visual order: the reordering rule on whole runs, whose own
     // glyphs HarfBuzz has already laid out in visual order.
-    std::vector<std::uint8_t> levels;
-    for (const ShapedRun& run : runs)
-        levels.push_back(run.level);
-    std::vector<ShapedRun> visual;
-    visual.reserve(runs.size());
-    for (std::size_t index : bidi::visualOrder(levels.data(), levels.size()))
-        visual.push_back(std::move(runs[index]));
-    return visual;
+    if (shaped.runs.size() == 1)
+    {
+        shaped.visual.assign(1, 0);
+        return;
+    }
+    std::vector<std::uint8_t> levels(shaped.runs.size());
+    for (std::size_t r = 0; r < shaped.runs.size(); ++r)
+        levels[r] = shaped.runs[r].level;
+    shaped.visual = bidi::visualOrder(levels.data(), levels.size());
 }
 
 } // namespace hx::priv

@@ -101,8 +101,8 @@ TEST(ShapingTest, RunsAndGlyphsEqualHbShape)
             text.push_back(static_cast<std::uint32_t>(std::stoul(hex, nullptr, 16)));
 
         // The runs as the table says the algorithm splits them.
-        const std::vector<hx::priv::ShapedRun> logical =
-            hx::priv::TextShaper::itemize(*fonts.front(), text.data(), text.size());
+        std::vector<hx::priv::ShapedRun> logical;
+        hx::priv::TextShaper::itemize(*fonts.front(), text.data(), text.size(), logical);
         const std::vector<std::string> expectedRuns = hxtest::split(fields[4], ';');
         ASSERT_EQ(logical.size(), expectedRuns.size()) << name;
         for (std::size_t r = 0; r < logical.size(); ++r)
@@ -119,19 +119,25 @@ TEST(ShapingTest, RunsAndGlyphsEqualHbShape)
 
         // Visual order, and each run's glyphs as hb-shape gave them; its
         // clusters count from the run's start, ours from the line's.
-        const std::vector<hx::priv::ShapedRun> visual =
-            hx::priv::TextShaper::shape(*fonts.front(), text.data(), text.size(), size);
+        hx::priv::ShapedLine shaped;
+        hx::priv::TextShaper::shape(*fonts.front(), text.data(), text.size(), size, shaped);
         const std::vector<std::string> order = hxtest::words(fields[5]);
-        ASSERT_EQ(visual.size(), order.size()) << name;
+        ASSERT_EQ(shaped.visual.size(), order.size()) << name;
+        ASSERT_EQ(shaped.runs.size(), logical.size()) << name;
         ASSERT_EQ(references[name].size(), logical.size()) << name;
-        for (std::size_t v = 0; v < visual.size(); ++v)
+        for (std::size_t v = 0; v < shaped.visual.size(); ++v)
         {
             const std::size_t r = std::stoul(order[v]);
-            EXPECT_EQ(visual[v].start, logical[r].start) << name << " visual run " << v;
+            EXPECT_EQ(shaped.visual[v], r) << name << " visual run " << v;
+            const hx::priv::ShapedRun& run = shaped.runs[r];
+            EXPECT_EQ(run.start, logical[r].start) << name << " run " << r;
             std::vector<ReferenceGlyph> actual;
-            for (const hx::priv::ShapedGlyph& g : visual[v].glyphs)
-                actual.push_back({g.glyphIndex, g.cluster - visual[v].start, g.xOffset, g.yOffset, g.xAdvance,
-                                  g.yAdvance});
+            for (std::size_t i = run.firstGlyph; i < run.firstGlyph + run.glyphCount; ++i)
+            {
+                const hx::priv::ShapedGlyph& g = shaped.glyphs[i];
+                actual.push_back(
+                    {g.glyphIndex, g.cluster - run.start, g.xOffset, g.yOffset, g.xAdvance, g.yAdvance});
+            }
             const std::vector<ReferenceGlyph> expected = parseHbShape(references[name][r]);
             EXPECT_EQ(actual, expected) << name << " run " << r << ": hb-shape " << references[name][r];
             glyphsCompared += expected.size();
