@@ -212,7 +212,7 @@ int Load_EXT_framebuffer_object()
 
 int Load_ARB_copy_image()
 {
-    return load(hx_ptrc_glCopyImageSubData, "glCopyImageSubData");
+    return loadFunction(hx_ptrc_glCopyImageSubData, lookup, "glCopyImageSubData");
 }
 
 struct ExtensionEntry
