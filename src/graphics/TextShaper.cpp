@@ -106,29 +106,26 @@ void TextShaper::itemize(const Font& font, const std::uint32_t* line, std::size_
     }();
     std::vector<hb_script_t>& scripts = scratch.scripts;
     scripts.resize(length);
-    for (std::size_t i = 0; i < length; ++i)
-        scripts[i] = line[i] < 128 ? asciiScripts[line[i]] : hb_unicode_script(unicode, line[i]);
     // Common and inherited characters (spaces, digits, punctuation, marks)
     // join the script before them in their level run, or the one after them
     // at its start.
     for (std::size_t start = 0; start < length;)
     {
-        std::size_t end = start;
-        while (end < length && levels[end] == levels[start])
-            ++end;
         hb_script_t current = HB_SCRIPT_COMMON;
-        for (std::size_t i = start; i < end; ++i)
-            if (isRealScript(scripts[i]))
-            {
-                current = scripts[i];
-                break;
-            }
-        for (std::size_t i = start; i < end; ++i)
+        std::size_t end = start;
+        for (; end < length && levels[end] == levels[start]; ++end)
         {
-            if (isRealScript(scripts[i]))
-                current = scripts[i];
-            else
-                scripts[i] = current;
+            const std::uint32_t c = line[end];
+            const hb_script_t script = c < 128 ? asciiScripts[c] : hb_unicode_script(unicode, c);
+            if (!isRealScript(script))
+            {
+                scripts[end] = current;
+                continue;
+            }
+            if (current == HB_SCRIPT_COMMON)
+                std::fill(scripts.begin() + static_cast<long>(start),
+                          scripts.begin() + static_cast<long>(end), script);
+            scripts[end] = current = script;
         }
         start = end;
     }
