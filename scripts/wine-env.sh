@@ -43,6 +43,12 @@ hx_start_wine() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     hx_say "creating the Wine prefix $WINEPREFIX"
+    # A persistent server cannot start before its prefix folder exists, and one
+    # started on a half-made prefix slowed later runs; so the prefix is made
+    # first, under a passing server that is then stopped.
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
   fi
   # The persistent server first: one that a Wine process starts lives only as long
   # as its clients, and once the prefix's services end (as they may in mid-run),
