@@ -4,11 +4,11 @@
 #include <halvex/graphics/Texture.hpp>
 #include <halvex/system/Err.hpp>
 
-#include "graphics/FileName.hpp"
 #include "graphics/FontFace.hpp"
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
 #include "graphics/GlyphPacker.hpp"
+#include "system/FileName.hpp"
 
 #include <algorithm>
 #include <atomic>

@@ -2,7 +2,7 @@
 
 #include <halvex/system/InputStream.hpp>
 
-#include "graphics/FileName.hpp"
+#include "system/FileName.hpp"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
