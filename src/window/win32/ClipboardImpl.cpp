@@ -1,6 +1,6 @@
 #include "window/win32/ClipboardImpl.hpp"
 
-#include "window/win32/Win32Error.hpp"
+#include "system/win32/Win32Error.hpp"
 
 #include <halvex/system/Clock.hpp>
 #include <halvex/system/Sleep.hpp>

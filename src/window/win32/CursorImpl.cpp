@@ -1,6 +1,6 @@
 #include "window/win32/CursorImpl.hpp"
 
-#include "window/win32/Win32Error.hpp"
+#include "system/win32/Win32Error.hpp"
 
 #include <cstring>
 
