@@ -1,7 +1,7 @@
 // The desktop side of WindowImplWin32: cursors, the pointer's grab, raw
 // motion, dropped files, the display's scale and fullscreen in place.
-#include "window/win32/CursorImpl.hpp"
 #include "system/win32/Win32Error.hpp"
+#include "window/win32/CursorImpl.hpp"
 #include "window/win32/WindowImplWin32.hpp"
 
 #include "system/FunctionLoader.hpp"
