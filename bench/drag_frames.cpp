@@ -96,6 +96,7 @@ double framesPerSecond(hx::RenderWindow& window, bool drag)
 
 int main()
 {
+    const bench::StealTime steal;
     hx::RenderWindow window(hx::VideoMode(320, 200), "drag frames");
     window.setPosition({300, 300});
     hx::Event event;
@@ -117,6 +118,8 @@ int main()
     }
     std::printf("median: %.0f frames/s without a drag, %.0f during one\n", bench::median(still),
                 bench::median(dragged));
-    std::printf("ratio during a drag / without: %.3f\n", bench::median(ratios));
+    steal.print();
+    std::printf("ratio during a drag / without: %.3f (%s)\n", bench::median(ratios),
+                bench::spread(ratios).c_str());
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "graphics/FileName.hpp"
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
+#include "graphics/PendingBatch.hpp"
 #include "graphics/ShaderUnits.hpp"
 #include "window/ContextSupport.hpp"
 
@@ -114,6 +115,7 @@ Shader::Shader() : program(0), currentTextureLocation(-1) {}
 
 Shader::~Shader()
 {
+    priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
     if (program)
         glDeleteObjectARB(program);
@@ -217,6 +219,7 @@ void Shader::setUniform(const std::string& name, Apply apply)
 {
     if (!program)
         return;
+    priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
     UniformBinder binder(program);
     const int location = getParamLocation(name);
@@ -269,6 +272,7 @@ void Shader::setParameter(const std::string& name, const Texture& texture)
 {
     if (!program)
         return;
+    priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
     const int location = getParamLocation(name);
     if (location == -1)
@@ -295,6 +299,7 @@ void Shader::setParameter(const std::string& name, CurrentTextureType)
 {
     if (!program)
         return;
+    priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
     currentTextureLocation = getParamLocation(name);
 }
@@ -345,6 +350,7 @@ bool Shader::isAvailable()
 
 bool Shader::compile(const char* vertexShaderCode, const char* fragmentShaderCode)
 {
+    priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
 
     if (!isAvailable())

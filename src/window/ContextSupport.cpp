@@ -18,4 +18,12 @@ void withOwnContext(const std::function<void()>& work)
         previous->setActive(true);
 }
 
+void keepingCurrentContext(const std::function<void()>& work)
+{
+    GlContext* previous = GlContext::getActiveContext();
+    work();
+    if (previous && (GlContext::getActiveContext() != previous))
+        previous->setActive(true);
+}
+
 } // namespace hx::priv

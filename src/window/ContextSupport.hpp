@@ -15,6 +15,10 @@ namespace hx::priv
 // internal context, moving the caller's drawing there.
 void withOwnContext(const std::function<void()>& work);
 
+// Runs work, then makes the caller's context current again if work left another
+// one current (drawing collected for another target activates that target).
+void keepingCurrentContext(const std::function<void()>& work);
+
 // Calls found(name) for each name of a space-separated OpenGL or WGL extension
 // list, in order; null is an empty list and empty names (doubled spaces) are
 // skipped. A name longer than 255 characters ends the walk: no real extension
