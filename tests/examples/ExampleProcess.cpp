@@ -34,6 +34,17 @@ std::string quoted(const std::string& argument)
     return "\"" + argument + "\"";
 }
 
+// The paths and arguments here are UTF-8 (ASCII, but for the file names that
+// test Unicode), handed to the example as UTF-16.
+std::wstring widen(const std::string& utf8)
+{
+    std::wstring wide(utf8.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), &wide[0],
+                                           static_cast<int>(wide.size()));
+    wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return wide;
+}
+
 struct Search
 {
     DWORD processId;
@@ -77,16 +88,17 @@ ExampleProcess::~ExampleProcess()
         CloseHandle(process.hProcess);
         CloseHandle(process.hThread);
     }
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
+    const std::wstring wideDirectory = widen(directory);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((wideDirectory + L"\\*").c_str(), &found);
     if (search != INVALID_HANDLE_VALUE)
     {
         do
-            DeleteFileA((directory + "\\" + found.cFileName).c_str());
-        while (FindNextFileA(search, &found));
+            DeleteFileW((wideDirectory + L"\\" + found.cFileName).c_str());
+        while (FindNextFileW(search, &found));
         FindClose(search);
     }
-    RemoveDirectoryA(directory.c_str());
+    RemoveDirectoryW(wideDirectory.c_str());
 }
 
 std::string ExampleProcess::file(const std::string& fileName) const
@@ -101,7 +113,7 @@ bool ExampleProcess::start(const std::vector<std::string>& arguments)
                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     HANDLE error = CreateFileA(file("stderr.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOA startup{};
+    STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
@@ -110,8 +122,9 @@ bool ExampleProcess::start(const std::vector<std::string>& arguments)
     std::string commandLine = quoted(executableDirectory() + "\\examples\\" + name + ".exe");
     for (const std::string& argument : arguments)
         commandLine += " " + quoted(argument);
-    const BOOL created = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        directory.c_str(), &startup, &process);
+    std::wstring wideCommandLine = widen(commandLine);
+    const BOOL created = CreateProcessW(nullptr, &wideCommandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        widen(directory).c_str(), &startup, &process);
     CloseHandle(output);
     CloseHandle(error);
     return created != FALSE;

@@ -23,6 +23,7 @@ public:
     // A path inside the working directory, for files the example reads or writes.
     std::string file(const std::string& fileName) const;
 
+    // The arguments are UTF-8.
     bool start(const std::vector<std::string>& arguments);
 
     // The process's top-level window of the given title, waited for; null when
