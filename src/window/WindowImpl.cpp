@@ -78,6 +78,7 @@ bool WindowImpl::popEvent(Event& event, bool block)
 
     event = events.front();
     events.pop();
+    --queued;
     return true;
 }
 

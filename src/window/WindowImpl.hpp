@@ -152,10 +152,16 @@ private:
 
     void push(const Event& event)
     {
-        if (events.size() < maximumEvents)
+        // A count of its own: the queue's size() costs a third of a push.
+        if (queued < maximumEvents)
+        {
             events.push(event);
+            ++queued;
+        }
         else
+        {
             pushBeyondBound(event);
+        }
     }
 
     // Keeps the queue at its bound: a mouse move replaces one just before it,
@@ -163,6 +169,7 @@ private:
     void pushBeyondBound(const Event& event);
 
     std::queue<Event> events;
+    std::size_t queued = 0;
     JoystickState joystickStates[Joystick::Count];
     Vector3f sensorValue[Sensor::Count];
     float joystickThreshold;

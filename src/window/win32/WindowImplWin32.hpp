@@ -75,19 +75,16 @@ private:
     };
 
     // NOTE: each GetKeyState costs a round trip to the wine server (3 to 40 us,
-    // up to a hundred bare SendMessageW), so the state is sampled and the
-    // sample reused for up to one Windows timer tick (~16 ms of GetTickCount,
-    // which under Wine the wine server advances). The state GetKeyState reports
-    // changes only as the thread takes input messages from its queue, and a
-    // change of the modifiers this window hears of (their own key messages, a
-    // change of its focus, the end of a menu loop) takes a new sample at once;
-    // a sample can only lag behind modifier messages that another window of
-    // the thread took, and by one tick at most. Each window keeps its own
-    // sample, since only its own messages tell it when the sample is stale.
+    // up to a hundred bare SendMessageW), so the state is sampled once and the
+    // sample kept until it may be stale. The state GetKeyState reports changes
+    // only as the thread takes input messages from its queue, and every message
+    // that can change the modifiers for this window says so: their own key
+    // messages, a change of its focus, the end of a modal loop (which takes the
+    // keys typed while it runs). Each window keeps its own sample, since only
+    // its own messages tell it when the sample is stale.
     struct ModifierSample
     {
         Modifiers modifiers;
-        DWORD takenAt;
         bool valid;
     };
 

@@ -101,16 +101,13 @@ bool WindowImplWin32::pumpsMessages() const
 
 WindowImplWin32::Modifiers WindowImplWin32::currentModifiers()
 {
-    const DWORD reuseFor = 16;
-    const DWORD now = GetTickCount();
-    if (!modifierSample.valid || now - modifierSample.takenAt >= reuseFor)
+    if (!modifierSample.valid)
     {
         Modifiers& modifiers = modifierSample.modifiers;
         modifiers.alt = isKeyDown(VK_MENU);
         modifiers.control = isKeyDown(VK_CONTROL);
         modifiers.shift = isKeyDown(VK_SHIFT);
         modifiers.win = isKeyDown(VK_LWIN) || isKeyDown(VK_RWIN);
-        modifierSample.takenAt = now;
         modifierSample.valid = true;
     }
     return modifierSample.modifiers;
@@ -416,6 +413,9 @@ void WindowImplWin32::translateModalLoop(UINT message)
     // A drag that did not report each step reports its end.
     if (message == WM_EXITSIZEMOVE)
         reportSizeIfChanged();
+    // The loop took whatever keys were typed meanwhile.
+    if (!entered)
+        modifierSample.valid = false;
     if (message == WM_EXITMENULOOP)
         releaseKeysTakenByMenu();
 }
