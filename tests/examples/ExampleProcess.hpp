@@ -16,7 +16,7 @@ public:
     // name: the example's executable in bin/examples, without ".exe".
     explicit ExampleProcess(const std::string& name);
 
-    // A path inside the working directory, for files the example reads or writes.
+    // A path inside the working directory, in UTF-8, for files the example reads or writes.
     std::string file(const std::string& fileName) const;
 
     // The arguments are UTF-8.
