@@ -34,6 +34,10 @@ TEST(ExampleOptions, AnyOrderWorksAndAnUnknownOptionIsAnErrorWithUsage)
         EXPECT_EQ(runExample(missing, {"--frames"}), 2) << name;
     }
 
+    ExampleProcess sound("sound");
+    EXPECT_EQ(runExample(sound, {"--seconds", "1", "--verbose"}), 2);
+    EXPECT_NE(sound.standardError().find("usage: sound"), std::string::npos) << sound.standardError();
+
     ExampleProcess input("input");
     EXPECT_EQ(runExample(input, {"--verbose"}), 2);
     EXPECT_NE(input.standardError().find("usage: input"), std::string::npos) << input.standardError();
