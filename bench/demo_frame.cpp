@@ -108,12 +108,7 @@ void prepare(BareView& view, int width, int height)
 void clearBare(const BareView& view)
 {
     wglMakeCurrent(view.dc, view.context);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    bench::clearUnbound();
 }
 
 // Position, rotation in degrees and origin, as a sprite combines them.

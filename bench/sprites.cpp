@@ -129,13 +129,7 @@ void pointArraysAt(const Corner* corners)
 // What clear() and the first textured draw do to the texture state.
 void clearAndBind(GLuint texture, const float* textureMatrix)
 {
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-
+    bench::clearUnbound();
     glBindTexture(GL_TEXTURE_2D, texture);
     glMatrixMode(GL_TEXTURE);
     glLoadMatrixf(textureMatrix);
