@@ -5,7 +5,8 @@
 namespace hx
 {
 
-CircleShape::CircleShape(float newRadius, std::size_t count) : radius(newRadius), pointCount(count < 3 ? 3 : count)
+CircleShape::CircleShape(float newRadius, std::size_t count)
+    : radius(newRadius), pointCount(count < 3 ? 3 : count)
 {
     update();
 }
@@ -35,7 +36,8 @@ std::size_t CircleShape::getPointCount() const
 Vector2f CircleShape::getPoint(std::size_t index) const
 {
     // From the top, clockwise on the screen.
-    const float angle = static_cast<float>(index) * 2.f * 3.1415927f / static_cast<float>(pointCount) - 3.1415927f / 2.f;
+    const float angle =
+        static_cast<float>(index) * 2.f * 3.1415927f / static_cast<float>(pointCount) - 3.1415927f / 2.f;
     float sine = 0.f;
     float cosine = 0.f;
     priv::sinCos(angle, sine, cosine);

@@ -171,8 +171,9 @@ void Shape::updateTexCoords()
     {
         const float x = (v.position.x - insideBounds.left) / width;
         const float y = (v.position.y - insideBounds.top) / height;
-        v.texCoords = Vector2f(static_cast<float>(textureRect.left) + static_cast<float>(textureRect.width) * x,
-                               static_cast<float>(textureRect.top) + static_cast<float>(textureRect.height) * y);
+        v.texCoords =
+            Vector2f(static_cast<float>(textureRect.left) + static_cast<float>(textureRect.width) * x,
+                     static_cast<float>(textureRect.top) + static_cast<float>(textureRect.height) * y);
     }
 }
 
@@ -221,13 +222,13 @@ void Shape::updateOutline()
         if (length > MiterLimit || scale == 0.f)
         {
             // Too sharp (or folding back): cut the spike at the limit.
-            const Vector2f direction =
-                length > 0.f ? Vector2f(offset.x / length, offset.y / length) : n1;
+            const Vector2f direction = length > 0.f ? Vector2f(offset.x / length, offset.y / length) : n1;
             offset = Vector2f(direction.x * MiterLimit, direction.y * MiterLimit);
         }
 
         outline[2 * i] = Vertex(point, outlineColor);
-        outline[2 * i + 1] = Vertex(Vector2f(point.x + offset.x * side, point.y + offset.y * side), outlineColor);
+        outline[2 * i + 1] =
+            Vertex(Vector2f(point.x + offset.x * side, point.y + offset.y * side), outlineColor);
     }
     // Closed: the strip ends where it began.
     outline[2 * count] = outline[0];

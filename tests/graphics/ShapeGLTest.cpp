@@ -50,7 +50,8 @@ protected:
     for (unsigned int y = 0; y < image.getSize().y; ++y)
         for (unsigned int x = 0; x < image.getSize().x; ++x)
             if (!hxtest::pixelNear(image, x, y, expected(x, y), 0) && wrong++ == 0)
-                result = ::testing::AssertionFailure() << hxtest::pixelNear(image, x, y, expected(x, y), 0).message();
+                result = ::testing::AssertionFailure()
+                         << hxtest::pixelNear(image, x, y, expected(x, y), 0).message();
     if (wrong)
         return result << " (" << wrong << " pixels wrong)";
     return result;
@@ -105,7 +106,8 @@ TEST_F(ShapeGL, TexturedRectangleSamplesItsTextureRectangle)
     picture.create(64, 32);
     for (unsigned int y = 0; y < 32; ++y)
         for (unsigned int x = 0; x < 64; ++x)
-            picture.setPixel(x, y, hx::Color(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 8), 77));
+            picture.setPixel(
+                x, y, hx::Color(static_cast<std::uint8_t>(x * 4), static_cast<std::uint8_t>(y * 8), 77));
     hx::Texture texture;
     ASSERT_TRUE(texture.loadFromImage(picture));
 
@@ -139,8 +141,8 @@ Coverage coverageOf(const hx::Image& image, const hx::FloatRect& bounds)
                 continue;
             ++c.lit;
             const float px = static_cast<float>(x), py = static_cast<float>(y);
-            if (px + 1.f < bounds.left - 1.f || px > bounds.left + bounds.width + 1.f || py + 1.f < bounds.top - 1.f ||
-                py > bounds.top + bounds.height + 1.f)
+            if (px + 1.f < bounds.left - 1.f || px > bounds.left + bounds.width + 1.f ||
+                py + 1.f < bounds.top - 1.f || py > bounds.top + bounds.height + 1.f)
                 ++c.outside;
         }
     return c;
@@ -204,19 +206,30 @@ TEST_F(ShapeGL, PointsAndLinesAreOnePixelWide)
     hx::VertexArray lines(hx::Lines);
     lines.append(hx::Vertex({5.f, 50.5f}, red));
     lines.append(hx::Vertex({45.f, 50.5f}, red));
-    lines.append(hx::Vertex({100.5f, 60.f}, blue));
-    lines.append(hx::Vertex({100.5f, 90.f}, blue));
+    // Which end pixels the rasteriser lights for a line along y depends on the
+    // direction it draws in: the column is checked for width one and a length
+    // of 30 give or take an end.
+    lines.append(hx::Vertex({100.5f, 60.5f}, blue));
+    lines.append(hx::Vertex({100.5f, 90.5f}, blue));
     window.draw(points);
     window.draw(lines);
-    EXPECT_TRUE(everyPixel(window.capture(), [&](unsigned int x, unsigned int y) {
+    const hx::Image image = window.capture();
+    int blueInColumn = 0;
+    EXPECT_TRUE(everyPixel(image, [&](unsigned int x, unsigned int y) {
         if (y == 20 && x >= 10 && x < 40 && (x - 10) % 3 == 0)
             return green;
         if (y == 50 && x >= 5 && x < 45)
             return red;
-        if (x == 100 && y >= 60 && y < 90)
-            return blue;
+        if (x == 100 && y >= 60 && y <= 90)
+        {
+            const bool lit = hxtest::pixelNear(image, x, y, blue, 0);
+            blueInColumn += lit;
+            return lit ? blue : black;
+        }
         return black;
     }));
+    EXPECT_GE(blueInColumn, 29);
+    EXPECT_LE(blueInColumn, 31);
 }
 
 } // namespace

@@ -16,15 +16,18 @@ namespace
 using hx::FloatRect;
 using hx::Vector2f;
 
-::testing::AssertionResult rectNear(const FloatRect& actual, const FloatRect& expected, float tolerance = 1e-4f)
+::testing::AssertionResult rectNear(const FloatRect& actual, const FloatRect& expected,
+                                    float tolerance = 1e-4f)
 {
-    if (std::fabs(actual.left - expected.left) <= tolerance && std::fabs(actual.top - expected.top) <= tolerance &&
+    if (std::fabs(actual.left - expected.left) <= tolerance &&
+        std::fabs(actual.top - expected.top) <= tolerance &&
         std::fabs(actual.width - expected.width) <= tolerance &&
         std::fabs(actual.height - expected.height) <= tolerance)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << actual.left << ", " << actual.top << ", " << actual.width << ", "
-                                         << actual.height << "), expected (" << expected.left << ", "
-                                         << expected.top << ", " << expected.width << ", " << expected.height << ")";
+    return ::testing::AssertionFailure()
+           << "(" << actual.left << ", " << actual.top << ", " << actual.width << ", " << actual.height
+           << "), expected (" << expected.left << ", " << expected.top << ", " << expected.width << ", "
+           << expected.height << ")";
 }
 
 TEST(Shape, BoundsGrowWithAnOutwardOutlineOnly)
