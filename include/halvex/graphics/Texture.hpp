@@ -67,6 +67,11 @@ public:
     void setRepeated(bool repeated);
     bool isRepeated() const;
 
+    // Builds the smaller levels from the current pixels and samples through
+    // them when minified; an update or a new creation drops them again. False
+    // without a texture or without the driver's support.
+    bool generateMipmap();
+
     unsigned int getNativeHandle() const;
 
     // Binds the texture (null unbinds) and loads the texture matrix that maps
@@ -79,6 +84,7 @@ private:
     friend class RenderTarget;
 
     static unsigned int getValidSize(unsigned int size);
+    void dropMipmap();
 
     Vector2u size;
     Vector2u actualSize;
@@ -86,6 +92,7 @@ private:
     bool smooth;
     bool repeated;
     bool pixelsFlipped;
+    bool hasMipmap;
     // Identity of the contents, so a render target can skip re-binding.
     std::uint64_t cacheId;
 };
