@@ -26,6 +26,7 @@
 #include <cstring>
 #include <ostream>
 #include <set>
+#include <utility>
 
 namespace
 {
@@ -210,6 +211,21 @@ unsigned int GlContext::getLiveCount()
     return liveCount.load();
 }
 
+GlContext::Attachment* GlContext::getActiveAttachment()
+{
+    GlContext* context = current();
+    return context ? context->attachment.get() : nullptr;
+}
+
+bool GlContext::setActiveAttachment(std::unique_ptr<Attachment> newAttachment)
+{
+    GlContext* context = current();
+    if (!context)
+        return false;
+    context->attachment = std::move(newAttachment);
+    return true;
+}
+
 GlContext::GlContext()
 {
     ++liveCount;
@@ -273,6 +289,15 @@ bool GlContext::setActive(bool active)
     if (done)
         setCurrent(internal);
     return done;
+}
+
+bool GlContext::setActiveForWindow()
+{
+    if (!setActive(true))
+        return false;
+    if (attachment)
+        attachment->onWindowActivation();
+    return true;
 }
 
 GlContext* GlContext::getInternalContext()
@@ -389,18 +414,21 @@ void GlContext::checkSettings(const ContextSettings& requested)
     if (version < requestedVersion || settings.attributeFlags != requested.attributeFlags ||
         settings.stencilBits < requested.stencilBits ||
         settings.antialiasingLevel < requested.antialiasingLevel || settings.depthBits < requested.depthBits)
-    {
-        std::ostream& out = err();
-        const std::ios_base::fmtflags flags = out.flags();
-        out.flags(std::ios_base::dec);
-        out << "Warning: The created OpenGL context does not fully meet the settings that were requested"
-            << std::endl;
-        out << "Requested: ";
-        writeSettings(out, requested);
-        out << "Created: ";
-        writeSettings(out, settings);
-        out.flags(flags);
-    }
+        writeShortfall(requested, settings);
+}
+
+void GlContext::writeShortfall(const ContextSettings& requested, const ContextSettings& obtained)
+{
+    std::ostream& out = err();
+    const std::ios_base::fmtflags flags = out.flags();
+    out.flags(std::ios_base::dec);
+    out << "Warning: The created OpenGL context does not fully meet the settings that were requested"
+        << std::endl;
+    out << "Requested: ";
+    writeSettings(out, requested);
+    out << "Created: ";
+    writeSettings(out, obtained);
+    out.flags(flags);
 }
 
 void GlContext::threadEnded(void* value)

@@ -4,6 +4,8 @@
 #include <halvex/window/Context.hpp>
 #include <halvex/window/ContextSettings.hpp>
 
+#include <memory>
+
 namespace hx::priv
 {
 
@@ -37,6 +39,9 @@ public:
 
     static GlFunctionPointer getFunction(const char* name);
 
+    // Writes the warning that what was obtained does not fully meet the request.
+    static void writeShortfall(const ContextSettings& requested, const ContextSettings& obtained);
+
     // The context last made current on the calling thread by this class, or null.
     static GlContext* getActiveContext();
 
@@ -48,6 +53,23 @@ public:
     // that thread with the record it was handed.
     static void threadEnded(void* record);
 
+    // What a module above keeps per context (the graphics module's record of
+    // the state it set there), deleted with the context; it must not call
+    // OpenGL then, as the context may be gone already.
+    class Attachment : NonCopyable
+    {
+    public:
+        virtual ~Attachment() = default;
+        // The context's window made it current for itself.
+        virtual void onWindowActivation() = 0;
+    };
+
+    // The attachment of the context current on the calling thread; null when
+    // there is none, or no context is current.
+    static Attachment* getActiveAttachment();
+    // Gives the current context an attachment; false when no context is current.
+    static bool setActiveAttachment(std::unique_ptr<Attachment> attachment);
+
     virtual ~GlContext();
 
     // What the context really has, read back after creation.
@@ -56,6 +78,10 @@ public:
     // Deactivating the current context makes the thread's internal context
     // current instead. Returns whether the requested state now holds.
     bool setActive(bool active);
+
+    // setActive(true) for the window the context belongs to, which then finds
+    // the context as the window's drawing expects it (its own framebuffer).
+    bool setActiveForWindow();
 
     // Presents the back buffer.
     virtual void display() = 0;
@@ -85,6 +111,8 @@ protected:
 
 private:
     static GlContext* getInternalContext();
+
+    std::unique_ptr<Attachment> attachment;
 };
 
 } // namespace hx::priv

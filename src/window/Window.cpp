@@ -224,7 +224,8 @@ bool Window::setActive(bool active) const
 {
     if (!context)
         return false;
-    if (context->setActive(active))
+    onContextUse();
+    if (active ? context->setActiveForWindow() : context->setActive(false))
         return true;
     writeActivationFailure();
     return false;
@@ -245,6 +246,7 @@ void Window::display()
 {
     if (context)
     {
+        onContextUse();
         if (context->setActive(true))
             context->display();
         else
@@ -268,6 +270,8 @@ WindowHandle Window::getSystemHandle() const
 void Window::onCreate() {}
 
 void Window::onResize() {}
+
+void Window::onContextUse() const {}
 
 void Window::filterEvent(const Event& event)
 {

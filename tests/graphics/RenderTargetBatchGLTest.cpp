@@ -81,6 +81,9 @@ protected:
         ASSERT_TRUE(textures[2].loadFromImage(gradient(64, 16, 90)));
         textures[2].setSmooth(true);
         ASSERT_TRUE(counter.installed());
+        ASSERT_TRUE(window.setActive(true));
+        windowDC = wglGetCurrentDC();
+        windowContext = wglGetCurrentContext();
     }
 
     void TearDown() override
@@ -89,9 +92,9 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
-    // The window's context made current without flushing anything, as code
-    // that reads the framebuffer behind the target's back would.
-    void lookBehindTheTarget() { ASSERT_TRUE(static_cast<const hx::Window&>(window).setActive(true)); }
+    // The window's context made current behind the library's back, as code
+    // that reads the framebuffer without it would: nothing is flushed.
+    void lookBehindTheTarget() { ASSERT_TRUE(wglMakeCurrent(windowDC, windowContext)); }
 
     hx::Color pixelNow(unsigned int x, unsigned int y)
     {
@@ -105,6 +108,8 @@ protected:
     hx::RenderWindow window{hx::VideoMode(800, 600), "batching", hx::Style::None};
     hx::Texture textures[3];
     hxtest::DrawCallCounter counter;
+    HDC windowDC = nullptr;
+    HGLRC windowContext = nullptr;
 };
 
 struct SceneSprite
@@ -362,6 +367,9 @@ TEST_F(RenderTargetBatchGL, CollectedDrawingWaitsForAFlushPoint)
         {"display", [&] { window.display(); }, 1},
         {"capture", [&] { window.capture(); }, 1},
         {"setActive", [&] { window.setActive(true); }, 1},
+        {"setActive through a Window reference", [&] { static_cast<hx::Window&>(window).setActive(true); },
+         1},
+        {"display through a Window reference", [&] { static_cast<hx::Window&>(window).display(); }, 1},
         {"setBatching(false)",
          [&] {
              window.setBatching(false);

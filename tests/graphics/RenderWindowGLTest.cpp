@@ -103,6 +103,39 @@ TEST(RenderWindowGL, CaptureIsUpright)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A render window handed around as a plain window still draws what batching
+// collected before its context is used: the frame that display() shows, and
+// what one's own OpenGL calls after setActive() read, include the drawing.
+TEST(RenderWindowGL, CollectedDrawingReachesTheFrameThroughAWindowReference)
+{
+    hx::RenderWindow window(hx::VideoMode(64, 64), "plain", hx::Style::None);
+    ASSERT_TRUE(window.isBatching());
+    hx::Window& plain = window;
+    const auto readPixel = [] {
+        std::uint8_t rgba[4] = {};
+        glReadPixels(10, 53, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return hx::Color(rgba[0], rgba[1], rgba[2]);
+    };
+
+    window.clear(hxtest::black);
+    const auto red = rectangle(0, 0, 32, 32, hxtest::red);
+    window.draw(red.data(), red.size(), hx::TriangleStrip);
+    ASSERT_TRUE(plain.setActive(true));
+    EXPECT_EQ(readPixel(), hxtest::red);
+
+    window.clear(hxtest::black);
+    const auto blue = rectangle(0, 0, 32, 32, hxtest::blue);
+    window.draw(blue.data(), blue.size(), hx::TriangleStrip);
+    plain.display();
+    // What the window shows, read as the desktop would; the first frame shown.
+    glFinish();
+    HDC dc = GetDC(window.getSystemHandle());
+    const COLORREF shown = GetPixel(dc, 10, 10);
+    ReleaseDC(window.getSystemHandle(), dc);
+    EXPECT_EQ(shown, RGB(0, 0, 255));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST(RenderWindowGL, WindowWithoutContextCapturesNothing)
 {
     hx::RenderWindow window;
