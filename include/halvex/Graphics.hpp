@@ -11,6 +11,7 @@
 #include <halvex/graphics/RectangleShape.hpp>
 #include <halvex/graphics/RenderStates.hpp>
 #include <halvex/graphics/RenderTarget.hpp>
+#include <halvex/graphics/RenderTexture.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/graphics/Shader.hpp>
 #include <halvex/graphics/Shape.hpp>

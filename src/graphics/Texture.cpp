@@ -384,6 +384,19 @@ bool Texture::generateMipmap()
     return true;
 }
 
+void Texture::markRendered()
+{
+    priv::PendingBatch::flushIfUses(*this);
+    pixelsFlipped = true;
+    cacheId = getUniqueId();
+    if (hasMipmap)
+    {
+        priv::TextureSaver saver;
+        glBindTexture(GL_TEXTURE_2D, textureId);
+        dropMipmap();
+    }
+}
+
 // New contents leave the smaller levels stale: sampling goes back to level 0
 // until generateMipmap runs again. Expects the texture bound.
 void Texture::dropMipmap()

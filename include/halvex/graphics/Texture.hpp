@@ -82,9 +82,12 @@ public:
 
 private:
     friend class RenderTarget;
+    friend class RenderTexture;
 
     static unsigned int getValidSize(unsigned int size);
     void dropMipmap();
+    // New contents drawn through a framebuffer, whose rows run bottom-up.
+    void markRendered();
 
     Vector2u size;
     Vector2u actualSize;
