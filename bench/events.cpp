@@ -47,7 +47,7 @@ const int repetitions = 7;
 class BenchWindow : public hx::priv::WindowImplWin32
 {
 public:
-    using WindowImpl::pushEvent;
+    using WindowImpl::inputMouseMoved;
     using WindowImplWin32::WindowImplWin32;
 
 protected:
@@ -142,8 +142,6 @@ int main()
                 "clock: hx::Clock::getElapsedTime vs a bare QueryPerformanceCounter\n");
 
     hx::Event taken;
-    hx::Event event{};
-    event.type = hx::Event::MouseMoved;
     std::vector<double> messageRatios, pollRatios, clockRatios, queueTimes, bareTimes, defaultTimes,
         libraryTimes, pollTimes, peekTimes, clockTimes, counterTimes;
     for (int r = 0; r < repetitions; ++r)
@@ -169,10 +167,7 @@ int main()
                                      for (int done = 0; done < eventCount; done += batch)
                                      {
                                          for (int i = 0; i < batch; ++i)
-                                         {
-                                             event.mouseMove.x = i;
-                                             window.pushEvent(event);
-                                         }
+                                             window.inputMouseMoved(i, 0);
                                          for (int i = 0; i < batch; ++i)
                                              window.popEvent(taken, false);
                                      }

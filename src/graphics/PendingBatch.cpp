@@ -1,6 +1,6 @@
 #include "graphics/PendingBatch.hpp"
 
-#include "window/GlContext.hpp"
+#include "window/ContextSupport.hpp"
 
 #include <halvex/graphics/RenderTarget.hpp>
 
@@ -49,10 +49,8 @@ void PendingBatch::flush()
     if (!record.target)
         return;
 
-    GlContext* previous = GlContext::getActiveContext();
-    record.target->flushBatch();
-    if (previous && (GlContext::getActiveContext() != previous))
-        previous->setActive(true);
+    RenderTarget* target = record.target;
+    keepingCurrentContext([target] { target->flushBatch(); });
 }
 
 void PendingBatch::flushIfUses(const Texture& texture)

@@ -5,7 +5,7 @@
 #include "graphics/GLLoader.hpp"
 #include "graphics/PendingBatch.hpp"
 #include "graphics/ShaderUnits.hpp"
-#include "window/GlContext.hpp"
+#include "window/ContextSupport.hpp"
 
 #include <halvex/graphics/Color.hpp>
 #include <halvex/graphics/Texture.hpp>
@@ -336,20 +336,13 @@ bool Shader::isAvailable()
 {
     Lock lock(mutex);
     static const bool available = [] {
-        // A context of our own: the answer must not depend on the caller's.
-        // The caller's context is made current again afterwards, or a first
-        // load would silently move its drawing to the internal context.
-        priv::GlContext* previous = priv::GlContext::getActiveContext();
         bool supported = false;
-        {
-            Context context;
+        priv::withOwnContext([&supported] {
             priv::ensureExtensionsInit();
             supported = hxogl_ext_ARB_multitexture && hxogl_ext_ARB_shading_language_100 &&
                         hxogl_ext_ARB_shader_objects && hxogl_ext_ARB_vertex_shader &&
                         hxogl_ext_ARB_fragment_shader;
-        }
-        if (previous)
-            previous->setActive(true);
+        });
         return supported;
     }();
     return available;

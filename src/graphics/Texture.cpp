@@ -5,7 +5,7 @@
 #include "graphics/GLLoader.hpp"
 #include "graphics/PendingBatch.hpp"
 #include "graphics/TextureSaver.hpp"
-#include "window/GlContext.hpp"
+#include "window/ContextSupport.hpp"
 
 #include <halvex/graphics/Image.hpp>
 #include <halvex/system/Err.hpp>
@@ -454,16 +454,8 @@ unsigned int Texture::getMaximumSize()
     static GLint maxSize = 0;
     if (!checked)
     {
-        // A context of our own, so the query works with none active. Its end
-        // would leave the thread on its internal context: the caller's context,
-        // often the one being drawn into, is made current again.
-        priv::GlContext* previous = priv::GlContext::getActiveContext();
-        {
-            Context context;
-            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-        }
-        if (previous)
-            previous->setActive(true);
+        // A context of our own, so the query works with none active.
+        priv::withOwnContext([] { glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize); });
         checked = true;
     }
     return static_cast<unsigned int>(maxSize);
