@@ -46,12 +46,12 @@ AppliedStates::~AppliedStates()
 
 AppliedStates* AppliedStates::ofActiveContext()
 {
-    auto* states = static_cast<AppliedStates*>(GlContext::getActiveAttachment());
+    auto* states = static_cast<AppliedStates*>(getActiveContextAttachment());
     if (!states)
     {
         std::unique_ptr<AppliedStates> made(new AppliedStates);
         states = made.get();
-        if (!GlContext::setActiveAttachment(std::move(made)))
+        if (!setActiveContextAttachment(std::move(made)))
             return nullptr;
     }
     if (states->anyOrphans.load(std::memory_order_acquire))
@@ -61,7 +61,7 @@ AppliedStates* AppliedStates::ofActiveContext()
 
 void AppliedStates::deleteFramebuffer(std::uint64_t contextId, unsigned int name)
 {
-    auto* here = static_cast<AppliedStates*>(GlContext::getActiveAttachment());
+    auto* here = static_cast<AppliedStates*>(getActiveContextAttachment());
     if (here && (here->id == contextId))
     {
         deleteName(name);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/GlContext.hpp"
+#include "window/ContextSupport.hpp"
 
 #include <halvex/graphics/BlendMode.hpp>
 
@@ -21,7 +21,7 @@ namespace hx::priv
 // drawing in one context (a window and a render texture borrowing its
 // context) each find here what the other left, so a draw re-applies what
 // differs from its own needs and nothing else.
-class AppliedStates : public GlContext::Attachment
+class AppliedStates : public ContextAttachment
 {
 public:
     // The record of the context current on the calling thread, made on first

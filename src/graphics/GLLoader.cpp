@@ -216,14 +216,15 @@ int Load_EXT_framebuffer_object()
 int Load_EXT_framebuffer_blit()
 {
     int missing = 0;
-    missing += load(hx_ptrc_glBlitFramebufferEXT, "glBlitFramebufferEXT");
+    missing += loadFunction(hx_ptrc_glBlitFramebufferEXT, lookup, "glBlitFramebufferEXT");
     return missing;
 }
 
 int Load_EXT_framebuffer_multisample()
 {
     int missing = 0;
-    missing += load(hx_ptrc_glRenderbufferStorageMultisampleEXT, "glRenderbufferStorageMultisampleEXT");
+    missing += loadFunction(hx_ptrc_glRenderbufferStorageMultisampleEXT, lookup,
+                            "glRenderbufferStorageMultisampleEXT");
     return missing;
 }
 

@@ -2,7 +2,7 @@
 
 #include "graphics/OpenGL.hpp"
 #include "graphics/TextureSaver.hpp"
-#include "window/GlContext.hpp"
+#include "window/ContextSupport.hpp"
 
 namespace hx::priv
 {
@@ -16,16 +16,16 @@ bool RenderTextureImplDefault::create(unsigned int newWidth, unsigned int newHei
 {
     // Making the context leaves it current; the caller's drawing stays where
     // it was.
-    GlContext* previous = GlContext::getActiveContext();
-    context.reset(GlContext::create(requested, newWidth, newHeight));
-    // Its creation made it current, unless it failed, which has been said.
-    const bool made = GlContext::getActiveContext() == context.get();
-    if (previous)
-        previous->setActive(true);
+    bool made = false;
+    keepingCurrentContext([&] {
+        context = std::make_unique<Context>(requested, newWidth, newHeight);
+        // False when its creation failed, which has been said.
+        made = context->setActive(true);
+        settings = getActiveContextSettings();
+    });
 
     width = newWidth;
     height = newHeight;
-    settings = context->getSettings();
     return made;
 }
 

@@ -2,12 +2,12 @@
 
 #include "graphics/RenderTextureImpl.hpp"
 
+#include <halvex/window/Context.hpp>
+
 #include <memory>
 
 namespace hx::priv
 {
-
-class GlContext;
 
 // A render texture without framebuffer objects: it draws into a hidden context
 // of its own, of the texture's size, and display() copies the picture into the
@@ -24,7 +24,7 @@ public:
     void updateTexture(unsigned int texture) override;
 
 private:
-    std::unique_ptr<GlContext> context;
+    std::unique_ptr<Context> context;
     unsigned int width = 0;
     unsigned int height = 0;
 };

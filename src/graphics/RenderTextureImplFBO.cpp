@@ -2,7 +2,7 @@
 
 #include "graphics/AppliedStates.hpp"
 #include "graphics/GLLoader.hpp"
-#include "window/GlContext.hpp"
+#include "window/ContextSupport.hpp"
 
 #include <halvex/system/Err.hpp>
 
@@ -68,7 +68,7 @@ bool RenderTextureImplFBO::isAvailable()
 
 RenderTextureImplFBO::~RenderTextureImplFBO()
 {
-    GlContext::ensureContext();
+    ensureActiveContext();
     for (const Framebuffers& names : framebuffers)
     {
         AppliedStates::deleteFramebuffer(names.context, names.draw);
@@ -83,7 +83,7 @@ RenderTextureImplFBO::~RenderTextureImplFBO()
 bool RenderTextureImplFBO::create(unsigned int newWidth, unsigned int newHeight, unsigned int newTexture,
                                   const ContextSettings& requested)
 {
-    GlContext::ensureContext();
+    ensureActiveContext();
     AppliedStates* states = AppliedStates::ofActiveContext();
     if (!states)
         return false;
@@ -143,14 +143,11 @@ bool RenderTextureImplFBO::create(unsigned int newWidth, unsigned int newHeight,
 
     // The drawing lives in the context it is made in: its version is the
     // render texture's.
-    if (const GlContext* context = GlContext::getActiveContext())
-    {
-        settings.majorVersion = context->getSettings().majorVersion;
-        settings.minorVersion = context->getSettings().minorVersion;
-    }
+    settings.majorVersion = getActiveContextSettings().majorVersion;
+    settings.minorVersion = getActiveContextSettings().minorVersion;
     if ((settings.depthBits < requested.depthBits) || (settings.stencilBits < requested.stencilBits) ||
         (settings.antialiasingLevel < requested.antialiasingLevel))
-        GlContext::writeShortfall(requested, settings);
+        writeSettingsShortfall(requested, settings);
 
     if (!framebuffersIn(*states))
         return false;
@@ -165,7 +162,7 @@ bool RenderTextureImplFBO::activate(bool active)
     if (!active)
     {
         // Only where this render texture's drawing is bound.
-        auto* states = static_cast<AppliedStates*>(GlContext::getActiveAttachment());
+        auto* states = static_cast<AppliedStates*>(getActiveContextAttachment());
         if (states)
             for (const Framebuffers& names : framebuffers)
                 if ((names.context == states->getId()) && (states->getFramebuffer() == names.draw))
@@ -173,7 +170,7 @@ bool RenderTextureImplFBO::activate(bool active)
         return true;
     }
 
-    GlContext::ensureContext();
+    ensureActiveContext();
     AppliedStates* states = AppliedStates::ofActiveContext();
     if (!states)
         return false;
@@ -188,7 +185,7 @@ void RenderTextureImplFBO::updateTexture(unsigned int)
 {
     if (samples > 0)
     {
-        auto* states = static_cast<AppliedStates*>(GlContext::getActiveAttachment());
+        auto* states = static_cast<AppliedStates*>(getActiveContextAttachment());
         const Framebuffers* names = states ? framebuffersIn(*states) : nullptr;
         if (names)
         {

@@ -26,7 +26,6 @@
 #include <cstring>
 #include <ostream>
 #include <set>
-#include <utility>
 
 namespace
 {
@@ -210,21 +209,6 @@ GlContext* GlContext::getActiveContext()
 unsigned int GlContext::getLiveCount()
 {
     return liveCount.load();
-}
-
-GlContext::Attachment* GlContext::getActiveAttachment()
-{
-    GlContext* context = current();
-    return context ? context->attachment.get() : nullptr;
-}
-
-bool GlContext::setActiveAttachment(std::unique_ptr<Attachment> newAttachment)
-{
-    GlContext* context = current();
-    if (!context)
-        return false;
-    context->attachment = std::move(newAttachment);
-    return true;
 }
 
 GlContext::GlContext()

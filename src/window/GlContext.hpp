@@ -1,10 +1,13 @@
 #pragma once
 
+#include "window/ContextSupport.hpp"
+
 #include <halvex/system/NonCopyable.hpp>
 #include <halvex/window/Context.hpp>
 #include <halvex/window/ContextSettings.hpp>
 
 #include <memory>
+#include <utility>
 
 namespace hx::priv
 {
@@ -53,24 +56,14 @@ public:
     // that thread with the record it was handed.
     static void threadEnded(void* record);
 
-    // What a module above keeps per context (the graphics module's record of
-    // the state it set there), deleted with the context; it must not call
-    // OpenGL then, as the context may be gone already.
-    class Attachment : NonCopyable
-    {
-    public:
-        virtual ~Attachment() = default;
-        // The context's window made it current for itself.
-        virtual void onWindowActivation() = 0;
-    };
-
-    // The attachment of the context current on the calling thread; null when
-    // there is none, or no context is current.
-    static Attachment* getActiveAttachment();
-    // Gives the current context an attachment; false when no context is current.
-    static bool setActiveAttachment(std::unique_ptr<Attachment> attachment);
-
     virtual ~GlContext();
+
+    // What a module above keeps with the context, deleted with it.
+    ContextAttachment* getAttachment() const { return attachment.get(); }
+    void setAttachment(std::unique_ptr<ContextAttachment> newAttachment)
+    {
+        attachment = std::move(newAttachment);
+    }
 
     // What the context really has, read back after creation.
     const ContextSettings& getSettings() const;
@@ -112,7 +105,7 @@ protected:
 private:
     static GlContext* getInternalContext();
 
-    std::unique_ptr<Attachment> attachment;
+    std::unique_ptr<ContextAttachment> attachment;
 };
 
 } // namespace hx::priv
