@@ -276,15 +276,6 @@ bool GlContext::setActive(bool active)
     return done;
 }
 
-bool GlContext::setActiveForWindow()
-{
-    if (!setActive(true))
-        return false;
-    if (attachment)
-        attachment->onWindowActivation();
-    return true;
-}
-
 GlContext* GlContext::getInternalContext()
 {
     const ThreadRecord* record = ownRecordIfAny();

@@ -72,10 +72,6 @@ public:
     // current instead. Returns whether the requested state now holds.
     bool setActive(bool active);
 
-    // setActive(true) for the window the context belongs to, which then finds
-    // the context as the window's drawing expects it (its own framebuffer).
-    bool setActiveForWindow();
-
     // Presents the back buffer.
     virtual void display() = 0;
 

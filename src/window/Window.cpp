@@ -225,8 +225,15 @@ bool Window::setActive(bool active) const
     if (!context)
         return false;
     onContextUse();
-    if (active ? context->setActiveForWindow() : context->setActive(false))
+    if (context->setActive(active))
+    {
+        // What the graphics module keeps with the context learns that the
+        // window's own framebuffer is wanted again (a render texture may have
+        // drawn in this context through one of its own).
+        if (priv::ContextAttachment* attachment = active ? context->getAttachment() : nullptr)
+            attachment->onWindowActivation();
         return true;
+    }
     writeActivationFailure();
     return false;
 }
