@@ -6,6 +6,7 @@
 #include "GLFixture.hpp"
 
 #include <halvex/graphics/BlendMode.hpp>
+#include <halvex/graphics/RenderTexture.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/graphics/Shader.hpp>
 #include <halvex/graphics/Sprite.hpp>
@@ -325,6 +326,9 @@ TEST_F(RenderTargetBatchGL, CollectedDrawingWaitsForAFlushPoint)
     ASSERT_TRUE(unrelated.loadFromImage(hxtest::quadrants(8, 8)));
     hx::Texture copy;
     ASSERT_TRUE(copy.create(800, 600));
+    // Drawing in the window's own context, through a framebuffer of its own.
+    hx::RenderTexture offscreen;
+    ASSERT_TRUE(offscreen.create(64, 64));
     std::unique_ptr<hx::Texture> doomed(new hx::Texture);
     ASSERT_TRUE(doomed->loadFromImage(hxtest::quadrants(32, 32)));
     hx::Sprite sprite(textures[0]);
@@ -378,6 +382,9 @@ TEST_F(RenderTargetBatchGL, CollectedDrawingWaitsForAFlushPoint)
          1},
         {"drawing into another window", [&] { other.draw(sprite); }, 1},
         {"clearing another window", [&] { other.clear(); }, 1},
+        {"drawing into a render texture", [&] { offscreen.draw(sprite); }, 1},
+        // It finishes the render texture's own drawing only.
+        {"a render texture's display", [&] { offscreen.display(); }, 0},
         {"its texture's update", [&] { textures[0].update(hxtest::quadrants(32, 32)); }, 1},
         {"its texture's setSmooth", [&] { textures[0].setSmooth(!textures[0].isSmooth()); }, 1},
         {"its texture's setRepeated", [&] { textures[0].setRepeated(!textures[0].isRepeated()); }, 1},

@@ -3,7 +3,7 @@
 // in one context, in an adopted panel's context, across threads; multisampled;
 // and giving back every name and handle they took.
 #include "DrawCheck.hpp"
-#include "graphics/AppliedStates.hpp"
+#include "GLFixture.hpp"
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
 #include "stress/StressSupport.hpp"
@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <thread>
 #include <vector>
@@ -214,6 +215,38 @@ TEST_F(RenderTextureGL, DrawnAlternatelyWithAWindowEachKeepsItsViewAndBlendMode)
     EXPECT_TRUE(pixelNear(shot, 205, 81, grey, 0));
 }
 
+// Taking turns in one context, each target re-applies what the other changed
+// and trusts the context's record for the rest: state disturbed behind the
+// library's back while the record holds the same values stays disturbed.
+TEST_F(RenderTextureGL, TurnsInOneContextReapplyOnlyWhatDiffers)
+{
+    hx::Texture picture;
+    ASSERT_TRUE(picture.loadFromImage(hxtest::quadrants(8, 8)));
+    hx::RenderTexture target;
+    ASSERT_TRUE(target.create(50, 40));
+    window.setBatching(false);
+    target.setBatching(false);
+    const hx::Sprite sprite(picture);
+    const hx::RenderStates added(hx::BlendAdd);
+
+    window.draw(sprite, added);
+    target.draw(sprite, added);
+    EXPECT_EQ(hxtest::viewport(), (std::array<GLint, 4>{0, 0, 50, 40}));
+    glBlendFunc(GL_ONE, GL_ZERO);
+    GLuint stray = 0;
+    glGenTextures(1, &stray);
+    glBindTexture(GL_TEXTURE_2D, stray);
+
+    window.draw(sprite, added);
+    EXPECT_EQ(hxtest::viewport(), (std::array<GLint, 4>{0, 0, 240, 180})) << "the view is the window's again";
+    EXPECT_EQ(framebufferBinding(), 0);
+    GLint source = 0;
+    glGetIntegerv(GL_BLEND_SRC, &source);
+    EXPECT_EQ(source, GL_ONE) << "the blend mode was the same: not applied again";
+    EXPECT_EQ(hxtest::boundTexture(), static_cast<GLint>(stray)) << "nor the texture";
+    glDeleteTextures(1, &stray);
+}
+
 TEST_F(RenderTextureGL, DrawsLikeTheWindowPixelForPixel)
 {
     if (!hx::Shader::isAvailable())
@@ -361,6 +394,27 @@ TEST_F(RenderTextureGL, FilledOnAWorkerThreadAndDrawnOnTheMainThread)
     window.draw(across);
     EXPECT_TRUE(pixelNear(window.capture(), 16, 16, red, 0));
     madeThere.reset();
+}
+
+TEST_F(RenderTextureGL, OutlivesTheContextItFirstDrewIn)
+{
+    hx::RenderTexture target;
+    {
+        hx::RenderWindow first(hx::VideoMode(50, 50), "first", hx::Style::None);
+        first.clear(black);
+        ASSERT_TRUE(target.create(20, 20));
+        target.clear(red);
+        target.display();
+    }
+    // Its framebuffer went with that context; a new one is made where it
+    // draws now.
+    target.clear(black);
+    drawQuadrants(target, 20, 20);
+    target.display();
+    EXPECT_TRUE(showsQuadrants(target.getTexture().copyToImage(), 0, 0, 20, 20));
+    window.clear(black);
+    window.draw(hx::Sprite(target.getTexture()));
+    EXPECT_TRUE(showsQuadrants(window.capture(), 0, 0, 20, 20));
 }
 
 TEST_F(RenderTextureGL, OwnOpenGLCallsGoIntoTheTextureWhileActive)
