@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <future>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -415,6 +417,37 @@ TEST_F(RenderTextureGL, OutlivesTheContextItFirstDrewIn)
     window.clear(black);
     window.draw(hx::Sprite(target.getTexture()));
     EXPECT_TRUE(showsQuadrants(window.capture(), 0, 0, 20, 20));
+}
+
+// A framebuffer name of a context current on another thread can only be
+// deleted there: destroyed here, it waits for that context's next use.
+TEST_F(RenderTextureGL, NamesOfAnotherThreadsContextAreDeletedThere)
+{
+    auto target = std::make_unique<hx::RenderTexture>();
+    ASSERT_TRUE(target->create(16, 16));
+    std::promise<GLuint> made;
+    std::promise<void> destroyed;
+    bool aliveUntilUsed = false, deletedOnUse = false;
+    std::thread worker([&] {
+        hx::Context own;
+        target->clear(green);
+        target->display();
+        GLuint name = 0;
+        if (target->setActive(true))
+            name = static_cast<GLuint>(framebufferBinding());
+        made.set_value(name);
+        destroyed.get_future().wait();
+        aliveUntilUsed = name && glIsFramebufferEXT(name);
+        hx::RenderTexture next;
+        deletedOnUse = next.create(4, 4) && !glIsFramebufferEXT(name);
+    });
+    const GLuint name = made.get_future().get();
+    target.reset();
+    destroyed.set_value();
+    worker.join();
+    EXPECT_NE(name, 0u);
+    EXPECT_TRUE(aliveUntilUsed);
+    EXPECT_TRUE(deletedOnUse);
 }
 
 TEST_F(RenderTextureGL, OwnOpenGLCallsGoIntoTheTextureWhileActive)
