@@ -55,12 +55,7 @@ const unsigned int width = 640, height = 480;
 const int repetitions = 7;
 const int frames = 20;
 
-struct Corner
-{
-    float x, y;
-    unsigned char color[4];
-    float u, v;
-};
+using bench::Corner;
 
 // A shape as the reference keeps it: its local points, its matrix and colour.
 struct BareShape
@@ -170,11 +165,7 @@ const unsigned int side = 256;
 const int switchTurns = 8;
 const int spritesPerTurn = 20;
 
-// A sprite's transform as the references use it: the affine part of its matrix.
-struct Affine
-{
-    float a00, a01, a02, a10, a11, a12;
-};
+using bench::Affine;
 
 struct Sprites
 {
@@ -343,6 +334,16 @@ void bareTargetIntoWindow(RenderTextureScene& s)
     glDrawArrays(GL_TRIANGLES, 0, 6);
 }
 
+// One array for all drawing, its corners transformed on the processor.
+void pointArraysAt(std::vector<Corner>& stream, std::size_t size)
+{
+    stream.resize(size);
+    glVertexPointer(2, GL_FLOAT, sizeof(Corner), &stream[0].x);
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner), stream[0].color);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), &stream[0].u);
+    glLoadIdentity();
+}
+
 double libraryPass(RenderTextureScene& s)
 {
     const hx::Sprite result(s.target.getTexture());
@@ -364,11 +365,7 @@ double libraryPass(RenderTextureScene& s)
 double barePass(RenderTextureScene& s)
 {
     const Projection targetProjection(side, side), windowProjection(width, height);
-    s.stream.resize(s.inTarget.affines.size() * 6);
-    glVertexPointer(2, GL_FLOAT, sizeof(Corner), &s.stream[0].x);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner), s.stream[0].color);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), &s.stream[0].u);
-    glLoadIdentity();
+    pointArraysAt(s.stream, s.inTarget.affines.size() * 6);
     const double start = bench::nowSeconds();
     for (int f = 0; f < s.frames; ++f)
     {
@@ -414,11 +411,7 @@ double librarySwitching(RenderTextureScene& s)
 double bareSwitching(RenderTextureScene& s)
 {
     const Projection targetProjection(side, side), windowProjection(width, height);
-    s.stream.resize(spritesPerTurn * 6);
-    glVertexPointer(2, GL_FLOAT, sizeof(Corner), &s.stream[0].x);
-    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Corner), s.stream[0].color);
-    glTexCoordPointer(2, GL_FLOAT, sizeof(Corner), &s.stream[0].u);
-    glLoadIdentity();
+    pointArraysAt(s.stream, spritesPerTurn * 6);
     const auto drawTurn = [&](const Sprites& sprites, int turn) {
         Corner* out = s.stream.data();
         for (int i = 0; i < spritesPerTurn; ++i)

@@ -124,12 +124,7 @@ TEST_F(RenderTargetBatchGL, ThousandSpritesMatchUnbatchedPixelForPixel)
     if (!hx::Shader::isAvailable())
         GTEST_SKIP() << "no shaders on this driver";
     hx::Shader swap;
-    ASSERT_TRUE(swap.loadFromMemory("uniform sampler2D picture;\n"
-                                    "void main() {\n"
-                                    "  vec4 c = texture2D(picture, gl_TexCoord[0].xy) * gl_Color;\n"
-                                    "  gl_FragColor = vec4(c.b, c.r, c.g, c.a);\n"
-                                    "}\n",
-                                    hx::Shader::Fragment));
+    ASSERT_TRUE(swap.loadFromMemory(hxtest::swapChannels, hx::Shader::Fragment));
     swap.setParameter("picture", hx::Shader::CurrentTexture);
 
     // Runs of equal states of varying length, so that joins and flushes both

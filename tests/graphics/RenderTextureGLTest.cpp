@@ -32,30 +32,12 @@ namespace
 
 using hxtest::black;
 using hxtest::blue;
+using hxtest::FlagOverride;
 using hxtest::green;
 using hxtest::pixelNear;
 using hxtest::rectangle;
 using hxtest::red;
 using hxtest::white;
-
-// Sets an extension flag to 0 while it lives: the library then takes the road
-// it takes on a driver without the extension.
-class ExtensionOff
-{
-public:
-    explicit ExtensionOff(int& flag, bool off = true) : flag(flag), saved(flag)
-    {
-        if (off)
-            flag = 0;
-    }
-    ~ExtensionOff() { flag = saved; }
-    ExtensionOff(const ExtensionOff&) = delete;
-    ExtensionOff& operator=(const ExtensionOff&) = delete;
-
-private:
-    int& flag;
-    int saved;
-};
 
 // Red top-left, green top-right, blue bottom-left, white bottom-right: any
 // mirroring or misplacement moves a colour.
@@ -87,6 +69,15 @@ void drawQuadrants(hx::RenderTarget& target, float width, float height)
             }
     }
     return ::testing::AssertionSuccess();
+}
+
+// The texture drawn as a sprite at (x, y) into the window, read back.
+hx::Image drawnInto(hx::RenderWindow& window, const hx::Texture& texture, float x, float y)
+{
+    hx::Sprite sprite(texture);
+    sprite.setPosition(x, y);
+    window.draw(sprite);
+    return window.capture();
 }
 
 GLint framebufferBinding()
@@ -130,7 +121,7 @@ TEST_F(RenderTextureGL, EveryReaderSeesTheDrawingUpright)
     for (const Path& path : {Path{"framebuffer objects", true}, Path{"hidden context", false}})
     {
         SCOPED_TRACE(path.name);
-        ExtensionOff fallback(hxogl_ext_EXT_framebuffer_object, !path.framebuffers);
+        FlagOverride fallback(hxogl_ext_EXT_framebuffer_object, !path.framebuffers);
         window.clear(grey);
         const HGLRC windowContext = wglGetCurrentContext();
 
@@ -156,10 +147,7 @@ TEST_F(RenderTextureGL, EveryReaderSeesTheDrawingUpright)
         copy.update(window);
         EXPECT_TRUE(pixelNear(copy.copyToImage(), 20, 20, grey, 0));
 
-        hx::Sprite sprite(target.getTexture());
-        sprite.setPosition(30, 50);
-        window.draw(sprite);
-        const hx::Image shot = window.capture();
+        const hx::Image shot = drawnInto(window, target.getTexture(), 30, 50);
         EXPECT_TRUE(showsQuadrants(shot, 30, 50, 64, 48));
         EXPECT_TRUE(pixelNear(shot, 29, 50, grey, 0));
         copy.update(window);
@@ -254,12 +242,7 @@ TEST_F(RenderTextureGL, DrawsLikeTheWindowPixelForPixel)
     if (!hx::Shader::isAvailable())
         GTEST_SKIP() << "no shaders on this driver";
     hx::Shader swap;
-    ASSERT_TRUE(swap.loadFromMemory("uniform sampler2D picture;\n"
-                                    "void main() {\n"
-                                    "  vec4 c = texture2D(picture, gl_TexCoord[0].xy) * gl_Color;\n"
-                                    "  gl_FragColor = vec4(c.g, c.b, c.r, c.a);\n"
-                                    "}\n",
-                                    hx::Shader::Fragment));
+    ASSERT_TRUE(swap.loadFromMemory(hxtest::swapChannels, hx::Shader::Fragment));
     swap.setParameter("picture", hx::Shader::CurrentTexture);
     hx::Texture picture;
     ASSERT_TRUE(picture.loadFromImage(hxtest::quadrants(40, 30)));
@@ -339,10 +322,7 @@ TEST_F(RenderTextureGL, DrawsInAnAdoptedPanelsContext)
     EXPECT_EQ(wglGetCurrentContext(), panelContext) << "drawn in the panel's context";
     target.display();
 
-    hx::Sprite sprite(target.getTexture());
-    sprite.setPosition(100, 70);
-    view.draw(sprite);
-    const hx::Image shot = view.capture();
+    const hx::Image shot = drawnInto(view, target.getTexture(), 100, 70);
     EXPECT_TRUE(showsQuadrants(shot, 100, 70, 40, 30));
     EXPECT_TRUE(pixelNear(shot, 99, 69, black, 0));
     EXPECT_TRUE(showsQuadrants(target.getTexture().copyToImage(), 0, 0, 40, 30));
@@ -415,8 +395,7 @@ TEST_F(RenderTextureGL, OutlivesTheContextItFirstDrewIn)
     target.display();
     EXPECT_TRUE(showsQuadrants(target.getTexture().copyToImage(), 0, 0, 20, 20));
     window.clear(black);
-    window.draw(hx::Sprite(target.getTexture()));
-    EXPECT_TRUE(showsQuadrants(window.capture(), 0, 0, 20, 20));
+    EXPECT_TRUE(showsQuadrants(drawnInto(window, target.getTexture(), 0, 0), 0, 0, 20, 20));
 }
 
 // A framebuffer name of a context current on another thread can only be
@@ -534,7 +513,7 @@ TEST_F(RenderTextureGL, DepthAndStencilAsAsked)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::to_string(c.depth) + " depth, " + std::to_string(c.stencil) + " stencil");
-        ExtensionOff separate(hxogl_ext_EXT_packed_depth_stencil, !c.packed);
+        FlagOverride separate(hxogl_ext_EXT_packed_depth_stencil, !c.packed);
         hx::RenderTexture target;
         ASSERT_TRUE(target.create(32, 32, hx::ContextSettings(c.depth, c.stencil)));
         ASSERT_TRUE(target.setActive(true));
@@ -571,7 +550,7 @@ TEST_F(RenderTextureGL, RefusedSizesAndFramebuffersSayWhyAndLeaveItEmpty)
     {
         SCOPED_TRACE(c.what);
         int unused = 0;
-        ExtensionOff off(c.flagOff ? *c.flagOff : unused);
+        FlagOverride off(c.flagOff ? *c.flagOff : unused);
         hxtest::ErrCapture errors;
         hx::RenderTexture target;
         EXPECT_FALSE(target.create(c.width, c.height, c.settings));
@@ -597,22 +576,18 @@ TEST_F(RenderTextureGL, MipmapIsBuiltFromWhatDisplayResolved)
 
     ASSERT_TRUE(window.setActive(true));
     std::vector<std::uint8_t> level(32 * 32 * 4);
+    const GLint previous = hxtest::boundTexture();
     glBindTexture(GL_TEXTURE_2D, target.getTexture().getNativeHandle());
     glGetTexImage(GL_TEXTURE_2D, 1, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
-    GLint minFilter = 0;
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    EXPECT_EQ(minFilter, GL_NEAREST_MIPMAP_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    EXPECT_EQ(hxtest::textureParameter(target.getTexture(), GL_TEXTURE_MIN_FILTER), GL_NEAREST_MIPMAP_LINEAR);
     EXPECT_EQ(level[(5 * 32 + 3) * 4], 255) << "left half red at level 1";
     EXPECT_EQ(level[(5 * 32 + 28) * 4], 0) << "right half black at level 1";
 
     // New contents leave the levels stale: sampling goes back to level 0.
     target.clear(white);
     target.display();
-    glBindTexture(GL_TEXTURE_2D, target.getTexture().getNativeHandle());
-    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    EXPECT_EQ(minFilter, GL_NEAREST);
+    EXPECT_EQ(hxtest::textureParameter(target.getTexture(), GL_TEXTURE_MIN_FILTER), GL_NEAREST);
 }
 
 TEST_F(RenderTextureGL, ThousandCreatedAndDestroyedGiveBackEveryNameAndHandle)
@@ -626,7 +601,7 @@ TEST_F(RenderTextureGL, ThousandCreatedAndDestroyedGiveBackEveryNameAndHandle)
     std::vector<Names> names;
     unsigned int failures = 0, wrongPixels = 0;
     const auto round = [&](int count, bool framebuffers, bool record) {
-        ExtensionOff fallback(hxogl_ext_EXT_framebuffer_object, !framebuffers);
+        FlagOverride fallback(hxogl_ext_EXT_framebuffer_object, !framebuffers);
         for (int i = 0; i < count; ++i)
         {
             hx::RenderTexture target;

@@ -79,19 +79,7 @@ std::vector<GLfloat> textureMatrix()
     return matrix;
 }
 
-// Turns an extension flag off for one test; the driver has every extension.
-class FlagOverride
-{
-public:
-    explicit FlagOverride(int& flag) : flag(flag), saved(flag) { flag = 0; }
-    ~FlagOverride() { flag = saved; }
-    FlagOverride(const FlagOverride&) = delete;
-    FlagOverride& operator=(const FlagOverride&) = delete;
-
-private:
-    int& flag;
-    int saved;
-};
+using hxtest::FlagOverride;
 
 class TextureGL : public hxtest::GLTest
 {
@@ -304,14 +292,7 @@ TEST_F(TextureGL, FilteringAndWrappingParameters)
 {
     Texture texture;
     ASSERT_TRUE(texture.create(4, 4));
-    auto parameter = [&](GLenum name) {
-        GLint previous = hxtest::boundTexture();
-        glBindTexture(GL_TEXTURE_2D, texture.getNativeHandle());
-        GLint value = 0;
-        glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-        return value;
-    };
+    auto parameter = [&](GLenum name) { return hxtest::textureParameter(texture, name); };
     EXPECT_EQ(parameter(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
     EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
     texture.setSmooth(true);
@@ -352,14 +333,7 @@ TEST_F(TextureGL, MipmapsFollowThePixelsUntilTheyChange)
     Texture texture;
     EXPECT_FALSE(texture.generateMipmap()) << "no texture yet";
     ASSERT_TRUE(texture.loadFromImage(picture));
-    auto minFilter = [&] {
-        GLint previous = hxtest::boundTexture();
-        glBindTexture(GL_TEXTURE_2D, texture.getNativeHandle());
-        GLint value = 0;
-        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-        return value;
-    };
+    auto minFilter = [&] { return hxtest::textureParameter(texture, GL_TEXTURE_MIN_FILTER); };
     auto level = [&](int index, std::vector<std::uint8_t>& pixels) {
         GLint previous = hxtest::boundTexture();
         glBindTexture(GL_TEXTURE_2D, texture.getNativeHandle());
