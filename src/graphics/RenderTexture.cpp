@@ -22,19 +22,20 @@ bool RenderTexture::create(unsigned int width, unsigned int height, const Contex
     discardBatch();
     impl.reset();
 
-    if (!texture.create(width, height))
-        return false;
-
-    // Loaded by the texture's creation.
     std::unique_ptr<priv::RenderTextureImpl> made;
-    if (priv::RenderTextureImplFBO::isAvailable())
-        made = std::make_unique<priv::RenderTextureImplFBO>();
-    else
-        made = std::make_unique<priv::RenderTextureImplDefault>();
-
-    if (!made->create(width, height, texture.getNativeHandle(), settings))
+    if (texture.create(width, height))
     {
-        // Empty again, as before any creation, with the texture's options kept.
+        // The extensions are loaded by the texture's creation.
+        if (priv::RenderTextureImplFBO::isAvailable())
+            made = std::make_unique<priv::RenderTextureImplFBO>();
+        else
+            made = std::make_unique<priv::RenderTextureImplDefault>();
+        if (!made->create(width, height, texture.getNativeHandle(), settings))
+            made.reset();
+    }
+    if (!made)
+    {
+        // Empty, as before any creation, with the texture's options kept.
         const bool smooth = texture.isSmooth();
         const bool repeated = texture.isRepeated();
         texture = Texture();
@@ -44,8 +45,7 @@ bool RenderTexture::create(unsigned int width, unsigned int height, const Contex
     }
     impl = std::move(made);
 
-    // Whatever the texture is read as before the first display, it is read
-    // as drawn.
+    // Whatever reads the texture before the first display reads it as drawn.
     texture.markRendered();
     RenderTarget::initialize();
     return true;

@@ -429,6 +429,22 @@ TEST_F(RenderTextureGL, NamesOfAnotherThreadsContextAreDeletedThere)
     EXPECT_TRUE(deletedOnUse);
 }
 
+TEST_F(RenderTextureGL, CreatedAgainAtAnotherSize)
+{
+    hx::RenderTexture target;
+    ASSERT_TRUE(target.create(20, 20, hx::ContextSettings(0, 0, 4)));
+    target.clear(red);
+    target.display();
+    ASSERT_TRUE(target.create(40, 10));
+    EXPECT_EQ(target.getSize(), hx::Vector2u(40, 10));
+    EXPECT_EQ(target.getView().getSize(), hx::Vector2f(40, 10));
+    EXPECT_EQ(target.getSettings().antialiasingLevel, 0u);
+    target.clear(black);
+    drawQuadrants(target, 40, 10);
+    target.display();
+    EXPECT_TRUE(showsQuadrants(target.getTexture().copyToImage(), 0, 0, 40, 10));
+}
+
 TEST_F(RenderTextureGL, OwnOpenGLCallsGoIntoTheTextureWhileActive)
 {
     hx::RenderTexture target;
@@ -551,8 +567,10 @@ TEST_F(RenderTextureGL, RefusedSizesAndFramebuffersSayWhyAndLeaveItEmpty)
         SCOPED_TRACE(c.what);
         int unused = 0;
         FlagOverride off(c.flagOff ? *c.flagOff : unused);
-        hxtest::ErrCapture errors;
         hx::RenderTexture target;
+        // Also when it held a picture before.
+        ASSERT_TRUE(target.create(8, 8));
+        hxtest::ErrCapture errors;
         EXPECT_FALSE(target.create(c.width, c.height, c.settings));
         EXPECT_NE(errors.text().find(c.message), std::string::npos) << errors.text();
         EXPECT_EQ(target.getSize(), hx::Vector2u(0, 0));
