@@ -21,8 +21,10 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/halvexConfig.cmake.in
   ${PROJECT_BINARY_DIR}/halvexConfig.cmake INSTALL_DESTINATION ${config_dir})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/halvexConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
+# The toolchain file goes with the package, so that a program cross-built
+# against the prefix needs nothing of the source tree.
 install(FILES ${PROJECT_BINARY_DIR}/halvexConfig.cmake ${PROJECT_BINARY_DIR}/halvexConfigVersion.cmake
-  DESTINATION ${config_dir})
+  ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake DESTINATION ${config_dir})
 
 # The static graphics library needs libjpeg at the consumer's link. The one that
 # scripts/deps.sh cross-built lives only in this build tree, so it goes into the
