@@ -123,16 +123,33 @@ TEST(RenderWindowGL, CollectedDrawingReachesTheFrameThroughAWindowReference)
     ASSERT_TRUE(plain.setActive(true));
     EXPECT_EQ(readPixel(), hxtest::red);
 
-    window.clear(hxtest::black);
+    const hx::Color grey(128, 128, 128);
+    window.clear(grey);
     const auto blue = rectangle(0, 0, 32, 32, hxtest::blue);
     window.draw(blue.data(), blue.size(), hx::TriangleStrip);
     plain.display();
-    // What the window shows, read as the desktop would; the first frame shown.
     glFinish();
-    HDC dc = GetDC(window.getSystemHandle());
-    const COLORREF shown = GetPixel(dc, 10, 10);
-    ReleaseDC(window.getSystemHandle(), dc);
-    EXPECT_EQ(shown, RGB(0, 0, 255));
+    // What the window shows, read as the desktop would, once the X server has
+    // the frame (the grey beside the square says so; a busy machine takes a
+    // while): the square must be in it.
+    const auto shown = [&](int x, int y) {
+        HDC dc = GetDC(window.getSystemHandle());
+        const COLORREF pixel = GetPixel(dc, x, y);
+        ReleaseDC(window.getSystemHandle(), dc);
+        return pixel;
+    };
+    const ULONGLONG start = GetTickCount64();
+    hx::Event event;
+    while (shown(50, 50) != RGB(128, 128, 128) && GetTickCount64() - start < 5000)
+    {
+        while (window.pollEvent(event))
+        {
+        }
+        Sleep(10);
+    }
+    ASSERT_EQ(shown(50, 50), RGB(128, 128, 128)) << "the frame never showed";
+    EXPECT_EQ(shown(10, 10), RGB(0, 0, 255));
+    ASSERT_TRUE(window.setActive(true));
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
