@@ -1,5 +1,5 @@
 # Installs headers, libraries and a CMake package so that another project can
-# find_package(halvex) and link halvex::system, halvex::window or halvex::graphics.
+# find_package(halvex) and link halvex::system, halvex::window, halvex::graphics or halvex::audio.
 include(CMakePackageConfigHelpers)
 
 get_property(modules GLOBAL PROPERTY HALVEX_MODULES)
@@ -44,4 +44,33 @@ if(HALVEX_DEPS_DIR AND JPEG_LIBRARY_RELEASE)
         FILES_MATCHING PATTERN "LICENSE*" PATTERN "README.ijg")
     endif()
   endif()
+endif()
+
+# The same for the audio codecs: scripts/deps.sh cross-built libogg, libvorbis
+# and libFLAC into prefixes of the build tree, with their package files and
+# licences; all of each goes into the prefix.
+foreach(codec ogg vorbis flac)
+  set(halvex_codec_prefix ${HALVEX_DEPS_DIR}/mingw/${codec})
+  if(HALVEX_DEPS_DIR AND EXISTS ${halvex_codec_prefix}/lib)
+    install(DIRECTORY ${halvex_codec_prefix}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    install(DIRECTORY ${halvex_codec_prefix}/lib/ DESTINATION ${CMAKE_INSTALL_LIBDIR} PATTERN pkgconfig EXCLUDE)
+    install(DIRECTORY ${halvex_codec_prefix}/share/doc/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc)
+  endif()
+endforeach()
+
+# The same for FreeType and HarfBuzz when text is built: the static libraries
+# and their licences (no headers: the public headers include none of theirs),
+# and the find module of HarfBuzz, whose own CMake package is not relocatable.
+if(HALVEX_TEXT AND HALVEX_DEPS_DIR)
+  get_filename_component(halvex_deps_real "${HALVEX_DEPS_DIR}" REALPATH)
+  foreach(halvex_dep freetype harfbuzz)
+    set(halvex_dep_prefix ${halvex_deps_real}/mingw/${halvex_dep})
+    if(EXISTS ${halvex_dep_prefix}/lib/lib${halvex_dep}.a)
+      install(FILES ${halvex_dep_prefix}/lib/lib${halvex_dep}.a DESTINATION ${CMAKE_INSTALL_LIBDIR})
+      install(DIRECTORY ${halvex_dep_prefix}/share/doc/${halvex_dep}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${halvex_dep})
+    endif()
+  endforeach()
+endif()
+if(HALVEX_TEXT)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/FindHarfBuzz.cmake DESTINATION ${config_dir})
 endif()

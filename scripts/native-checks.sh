@@ -26,7 +26,9 @@ say() { printf '[native] %s\n' "$*"; }
 say "configuring and building the sanitised native build in $native"
 cmake -S "$here/tests/native" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE= \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DHALVEX_JPEG_NATIVE="$build_root/deps/native/jpeg" >"$native-configure.log" 2>&1 ||
+  -DHALVEX_JPEG_NATIVE="$build_root/deps/native/jpeg" -DHALVEX_AUDIO_NATIVE="$build_root/deps/native" \
+  -DHALVEX_FREETYPE_NATIVE="$build_root/deps/native/freetype" \
+  -DHALVEX_FREETYPE_FUZZ="$build_root/deps/native/freetype-fuzz" >"$native-configure.log" 2>&1 ||
   { cat "$native-configure.log"; exit 1; }
 cmake --build "$native" -j"$(nproc)" >"$native-build.log" 2>&1 || { tail -60 "$native-build.log"; exit 1; }
 
@@ -37,9 +39,13 @@ say "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 (cd "$native" && ./halvex-native-tests --gtest_brief=1) >"$native/unit.log" 2>&1 ||
   { tail -80 "$native/unit.log"; say "unit tests FAILED"; exit 1; }
 tail -1 "$native/unit.log"
+(cd "$native" && ./halvex-native-audio-tests --gtest_brief=1) >"$native/audio-unit.log" 2>&1 ||
+  { tail -80 "$native/audio-unit.log"; say "audio unit tests FAILED"; exit 1; }
+tail -1 "$native/audio-unit.log"
 
 rm -rf "$native/corpus"
 "$native/make-fuzz-seeds" "$native/corpus" >/dev/null
+"$native/make-audio-seeds" "$native/corpus" >/dev/null
 status=0
 # The loaders' targets cap the declared picture size themselves, so the
 # default memory limit holds; the kept inputs run under the same limits.

@@ -24,6 +24,7 @@ int hxogl_ext_EXT_framebuffer_object = 0;
 int hxogl_ext_EXT_framebuffer_blit = 0;
 int hxogl_ext_EXT_framebuffer_multisample = 0;
 int hxogl_ext_EXT_packed_depth_stencil = 0;
+int hxogl_ext_ARB_copy_image = 0;
 
 PFNGLBLENDEQUATIONEXTPROC hx_ptrc_glBlendEquationEXT = nullptr;
 PFNGLACTIVETEXTUREARBPROC hx_ptrc_glActiveTextureARB = nullptr;
@@ -91,6 +92,7 @@ PFNGLISRENDERBUFFEREXTPROC hx_ptrc_glIsRenderbufferEXT = nullptr;
 PFNGLRENDERBUFFERSTORAGEEXTPROC hx_ptrc_glRenderbufferStorageEXT = nullptr;
 PFNGLBLITFRAMEBUFFEREXTPROC hx_ptrc_glBlitFramebufferEXT = nullptr;
 PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC hx_ptrc_glRenderbufferStorageMultisampleEXT = nullptr;
+PFNGLCOPYIMAGESUBDATAPROC hx_ptrc_glCopyImageSubData = nullptr;
 }
 
 namespace
@@ -228,6 +230,11 @@ int Load_EXT_framebuffer_multisample()
     return missing;
 }
 
+int Load_ARB_copy_image()
+{
+    return loadFunction(hx_ptrc_glCopyImageSubData, lookup, "glCopyImageSubData");
+}
+
 struct ExtensionEntry
 {
     const char* name;
@@ -253,6 +260,7 @@ const ExtensionEntry ExtensionMap[] = {
     {"GL_EXT_framebuffer_multisample", &hxogl_ext_EXT_framebuffer_multisample,
      &Load_EXT_framebuffer_multisample},
     {"GL_EXT_packed_depth_stencil", &hxogl_ext_EXT_packed_depth_stencil, nullptr},
+    {"GL_ARB_copy_image", &hxogl_ext_ARB_copy_image, &Load_ARB_copy_image},
 };
 
 int g_major_version = 0;

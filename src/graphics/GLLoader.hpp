@@ -23,6 +23,7 @@ extern int hxogl_ext_EXT_framebuffer_object;
 extern int hxogl_ext_EXT_framebuffer_blit;
 extern int hxogl_ext_EXT_framebuffer_multisample;
 extern int hxogl_ext_EXT_packed_depth_stencil;
+extern int hxogl_ext_ARB_copy_image;
 
 extern PFNGLBLENDEQUATIONEXTPROC hx_ptrc_glBlendEquationEXT;
 #define glBlendEquationEXT hx_ptrc_glBlendEquationEXT
@@ -156,6 +157,8 @@ extern PFNGLBLITFRAMEBUFFEREXTPROC hx_ptrc_glBlitFramebufferEXT;
 #define glBlitFramebufferEXT hx_ptrc_glBlitFramebufferEXT
 extern PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC hx_ptrc_glRenderbufferStorageMultisampleEXT;
 #define glRenderbufferStorageMultisampleEXT hx_ptrc_glRenderbufferStorageMultisampleEXT
+extern PFNGLCOPYIMAGESUBDATAPROC hx_ptrc_glCopyImageSubData;
+#define glCopyImageSubData hx_ptrc_glCopyImageSubData
 
 // Resets the flags, makes sure the version is known and reads the current
 // context's extension list. Always returns 1.

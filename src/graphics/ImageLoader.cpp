@@ -1,10 +1,10 @@
 #include "graphics/ImageLoader.hpp"
 
 #include "graphics/ByteReader.hpp"
-#include "graphics/FileName.hpp"
 #include "graphics/JpegCodec.hpp"
 #include "graphics/PngChunks.hpp"
 #include "graphics/StbCodec.hpp"
+#include "system/FileName.hpp"
 
 #include <halvex/system/Err.hpp>
 #include <halvex/system/InputStream.hpp>

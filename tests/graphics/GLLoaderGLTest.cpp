@@ -36,6 +36,7 @@ const Known known[] = {
     {"GL_EXT_framebuffer_blit", &hxogl_ext_EXT_framebuffer_blit},
     {"GL_EXT_framebuffer_multisample", &hxogl_ext_EXT_framebuffer_multisample},
     {"GL_EXT_packed_depth_stencil", &hxogl_ext_EXT_packed_depth_stencil},
+    {"GL_ARB_copy_image", &hxogl_ext_ARB_copy_image},
 };
 
 // Forwards to the driver and remembers which names were asked for.
@@ -176,8 +177,8 @@ TEST_F(GLLoaderGL, ExtensionsAreInitialisedOnce)
     }
     ASSERT_EQ(hxogl_ext_ARB_multitexture, 1);
     const std::size_t firstLookups = lookedUp.size();
-    // glGetStringi and the 66 entry points of the nine loaders.
-    EXPECT_EQ(firstLookups, 67u);
+    // glGetStringi and the 67 entry points of the ten loaders.
+    EXPECT_EQ(firstLookups, 68u);
 
     // Cleared flags stay cleared: the second call loads nothing.
     for (const Known& k : known)

@@ -1,6 +1,7 @@
 // Built against the installed package with the umbrella headers alone: each
 // public header's class is used once, so a header missing from an umbrella, or
 // a library missing from the package, fails this build or this run.
+#include <halvex/Audio.hpp>
 #include <halvex/Graphics.hpp>
 #include <halvex/System.hpp>
 #include <halvex/Window.hpp>
@@ -19,6 +20,25 @@ public:
     std::int64_t seek(std::int64_t) override { return 0; }
     std::int64_t tell() override { return 0; }
     std::int64_t getSize() override { return 0; }
+};
+
+class Silence : public hx::SoundStream
+{
+public:
+    Silence() { initialize(1, 8000); }
+    ~Silence() override { stop(); }
+
+protected:
+    bool onGetData(Chunk& data) override
+    {
+        data.samples = samples;
+        data.sampleCount = 80;
+        return false;
+    }
+    void onSeek(hx::Time) override {}
+
+private:
+    std::int16_t samples[80] = {};
 };
 
 class Square : public hx::Drawable, public hx::Transformable
@@ -105,6 +125,23 @@ int main()
             return 6;
     }
 
+#if defined(CONSUMER_TEXT)
+    // FreeType and HarfBuzz through the installed package, on a font of
+    // Debian's (drive Z: is the Unix root under Wine).
+    hx::Font font;
+    if (!font.loadFromFile("Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+        return 9;
+    const hx::Glyph& glyph = font.getGlyph(U'H', 20, false);
+    hx::Text text(hx::String("H"), font, 20);
+    target.clear(hx::Color::Black);
+    target.draw(text);
+    const hx::Image written = window.capture();
+    const int stem = static_cast<int>(glyph.bounds.left) + 1;
+    if (glyph.textureRect.width <= 0 ||
+        written.getPixel(static_cast<unsigned int>(stem), 14) != hx::Color::White)
+        return 10;
+#endif
+
     // libjpeg and stb through the installed package
     if (!image.saveToFile("consumer-test.jpg"))
         return 7;
@@ -113,6 +150,32 @@ int main()
     std::remove("consumer-test.jpg");
     if (!ok)
         return 8;
+
+    // audio: each codec through a save and a load, so that every codec
+    // library the package names links.
+    std::int16_t tone[800];
+    for (int i = 0; i < 800; ++i)
+        tone[i] = static_cast<std::int16_t>((i % 40 - 20) * 500);
+    hx::SoundBuffer sound;
+    if (!sound.loadFromSamples(tone, 800, 1, 8000))
+        return 9;
+    for (const char* name : {"consumer-test.wav", "consumer-test.flac", "consumer-test.ogg"})
+    {
+        hx::SoundBuffer again;
+        const bool saved =
+            sound.saveToFile(name) && again.loadFromFile(name) && again.getSampleCount() == 800;
+        std::remove(name);
+        if (!saved)
+            return 10;
+    }
+    hx::Sound voice(sound);
+    voice.setPitch(1.5f);
+    hx::Listener::setGlobalVolume(50);
+    hx::Music music;
+    Silence silence;
+    if (music.getStatus() != hx::SoundSource::Stopped || silence.getSampleRate() != 8000 ||
+        hx::Listener::getGlobalVolume() != 50)
+        return 11;
 
     std::puts("consumer ok");
     return 0;

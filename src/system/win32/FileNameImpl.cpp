@@ -1,4 +1,4 @@
-#include "graphics/FileName.hpp"
+#include "system/FileName.hpp"
 
 #include <halvex/system/String.hpp>
 
