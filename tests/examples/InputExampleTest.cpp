@@ -1,8 +1,8 @@
 #include "ExampleProcess.hpp"
+#include "window/SyntheticInput.hpp"
 
 #include <gtest/gtest.h>
 
-#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -78,6 +78,47 @@ TEST(InputExample, PrintsTheInputItReceivesAndSaysWhatIsAbsent)
     EXPECT_EQ(example.standardError(), "");
 }
 
+TEST(InputExample, KeysTakenByTheSystemMenuAreReleasedAndTheWindowRedrawn)
+{
+    ExampleProcess example("input");
+    ASSERT_TRUE(example.start({"--seconds", "60"}));
+    HWND window = example.waitForWindow(L"halvex input", 20000);
+    ASSERT_NE(window, nullptr);
+    SetForegroundWindow(window);
+    Sleep(300);
+
+    // Alt+Space opens the system menu over the client area; two Escapes close
+    // the menu and leave the menu mode.
+    hxtest::keyboardKey(VK_MENU, true);
+    hxtest::keyboardKey(VK_SPACE, true);
+    hxtest::keyboardKey(VK_SPACE, false);
+    hxtest::keyboardKey(VK_MENU, false);
+    Sleep(500);
+    for (int i = 0; i < 2; ++i)
+    {
+        hxtest::keyboardKey(VK_ESCAPE, true);
+        hxtest::keyboardKey(VK_ESCAPE, false);
+        Sleep(300);
+    }
+
+    // Where the menu was: the clear colour again, not the menu's image.
+    POINT where = {20, 20};
+    ClientToScreen(window, &where);
+    HDC screen = GetDC(nullptr);
+    const COLORREF pixel = GetPixel(screen, where.x, where.y);
+    ReleaseDC(nullptr, screen);
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(example.waitForExit(30000), 0) << example.standardError();
+    const std::string output = example.standardOutput();
+    EXPECT_NE(output.find("key pressed LeftAlt"), std::string::npos) << output;
+    EXPECT_NE(output.find("key released LeftAlt"), std::string::npos) << output;
+    EXPECT_NE(output.find("key released Space"), std::string::npos) << output;
+    EXPECT_NE(output.find("key released Escape (its press went to the system menu)"), std::string::npos)
+        << output;
+    EXPECT_EQ(pixel, RGB(24, 32, 40)) << std::hex << pixel;
+}
+
 // Typed text goes to the clipboard with Ctrl+C, and Ctrl+V pastes, through
 // real key presses, which the keyboard turns into control characters.
 TEST(InputExample, CopiesTheTypedTextAndPastesTheClipboard)
@@ -89,25 +130,6 @@ TEST(InputExample, CopiesTheTypedTextAndPastesTheClipboard)
     PostMessageW(window, WM_CHAR, 'h', 1);
     PostMessageW(window, WM_CHAR, 0xE9, 1);
 
-    auto press = [](std::initializer_list<WORD> keys) {
-        std::vector<INPUT> inputs;
-        for (WORD key : keys)
-        {
-            INPUT input = {};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wVk = key;
-            inputs.push_back(input);
-        }
-        for (auto key = keys.end(); key != keys.begin();)
-        {
-            INPUT input = {};
-            input.type = INPUT_KEYBOARD;
-            input.ki.wVk = *--key;
-            input.ki.dwFlags = KEYEVENTF_KEYUP;
-            inputs.push_back(input);
-        }
-        SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-    };
     auto printedLine = [&example](const std::string& line) {
         for (int i = 0; i < 100; ++i, Sleep(20))
             if (example.standardOutput().find(line + "\n") != std::string::npos ||
@@ -122,7 +144,10 @@ TEST(InputExample, CopiesTheTypedTextAndPastesTheClipboard)
         {
             SetForegroundWindow(window);
             Sleep(100);
-            press({VK_CONTROL, key});
+            hxtest::keyboardKey(VK_CONTROL, true);
+            hxtest::keyboardKey(key, true);
+            hxtest::keyboardKey(key, false);
+            hxtest::keyboardKey(VK_CONTROL, false);
             if (printedLine(line))
                 return true;
         }
