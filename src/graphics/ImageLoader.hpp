@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 namespace hx
@@ -51,7 +52,8 @@ public:
     bool loadImageFromStream(InputStream& stream, PixelBuffer& pixels, Vector2u& size);
 
     // The format is chosen by the last three characters of the name, in any
-    // case: bmp, tga, png or jpg. A failed write removes the partial file.
+    // case: bmp, tga, png or jpg. A failed write removes the partial file; every
+    // failure prints its reason.
     bool saveImageToFile(const std::filesystem::path& filename, const PixelBuffer& pixels,
                          const Vector2u& size);
 
@@ -64,8 +66,9 @@ private:
     ImageLoader();
     ~ImageLoader();
 
+    // On failure, reason says why.
     bool writeJpg(const std::filesystem::path& filename, const PixelBuffer& pixels, unsigned int width,
-                  unsigned int height);
+                  unsigned int height, std::string& reason);
 };
 
 // For the codecs: null when a file may declare width x height pixels (before

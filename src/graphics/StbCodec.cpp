@@ -1,8 +1,20 @@
 #include "graphics/StbCodec.hpp"
 
+#include "graphics/PngChunks.hpp"
+
 #include <cctype>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+
+namespace
+{
+
+// The total length of a PNG's image data chunks, from the loader's chunk walk,
+// so that the decoder gathers them in one allocation of that size.
+thread_local unsigned int pngDataBytes = 0;
+
+} // namespace
 
 // The codecs are third-party C; their warnings are not ours to fix.
 #if defined(__GNUC__)
@@ -27,8 +39,11 @@
 #define STBI_MALLOC(size) std::calloc(1, size)
 #define STBI_REALLOC(pointer, size) std::realloc(pointer, size)
 #define STBI_FREE(pointer) std::free(pointer)
-// JPEG goes to libjpeg (JpegCodec); stb_image never sees one.
+// JPEG goes to libjpeg (JpegCodec), BMP to the library's own decoder
+// (BmpCodec); stb_image never sees either.
 #define STBI_NO_JPEG
+#define STBI_NO_BMP
+#define STBI_HALVEX_IDAT_HINT pngDataBytes
 // Debian installs the stb headers in a folder of their own, vcpkg flat.
 #define STB_IMAGE_IMPLEMENTATION
 #if __has_include(<stb/stb_image.h>)
@@ -52,27 +67,54 @@ namespace
 using hx::priv::PixelBuffer;
 
 // NOTE: stb_image keeps its last failure reason until the next one, some of its
-// failures set none (an invalid deflate block, an oversized GIF code size), and
-// its GIF header sets an empty one. Clearing it before each decode keeps a
-// stale reason from being reported; an empty one is replaced.
+// failures set none, and its GIF header sets an empty one. Clearing it before
+// each decode keeps a stale reason from being reported; an empty one is replaced.
 void clearFailureReason()
 {
     stbi__g_failure_reason = nullptr;
 }
 
-const char* lastFailureReason()
+// The format stb_image takes the bytes for, as its own tests tell them apart.
+const char* formatOf(const std::uint8_t* bytes, std::size_t count)
+{
+    const auto startsWith = [&](const char* text, std::size_t length) {
+        return count >= length && std::memcmp(bytes, text, length) == 0;
+    };
+    if (hx::priv::startsLikePng(bytes, count))
+        return "PNG";
+    if (startsWith("GIF8", 4))
+        return "GIF";
+    if (startsWith("8BPS", 4))
+        return "PSD";
+    if (startsWith("\x53\x80\xF6\x34", 4))
+        return "PIC";
+    if (startsWith("P5", 2) || startsWith("P6", 2))
+        return "PNM";
+    if (startsWith("#?RADIANCE", 10) || startsWith("#?RGBE", 6))
+        return "HDR";
+    return "TGA";
+}
+
+const char* lastFailureReason(const char* format)
 {
     const char* reason = stbi_failure_reason();
+    if (reason && std::strcmp(reason, STBI__HALVEX_TRUNCATED) == 0)
+    {
+        thread_local char text[64];
+        std::snprintf(text, sizeof(text), "Corrupt %s (%s)", format, reason);
+        return text;
+    }
     return (reason && *reason) ? reason : "Corrupt image data (the decoder gave no reason)";
 }
 
 // Moves the decoder's output into the caller's buffer and releases it.
-const char* takeDecoded(stbi_uc* decoded, int width, int height, PixelBuffer& pixels, hx::Vector2u& size)
+const char* takeDecoded(stbi_uc* decoded, int width, int height, const char* format, PixelBuffer& pixels,
+                        hx::Vector2u& size)
 {
     if (!decoded || width <= 0 || height <= 0)
     {
         stbi_image_free(decoded);
-        return lastFailureReason();
+        return lastFailureReason(format);
     }
     // Pixel offsets are 32-bit signed everywhere downstream; the decoder should
     // refuse such images itself, but truncating here would corrupt memory later.
@@ -98,8 +140,9 @@ bool startsLikeBinaryPnm(const std::uint8_t* head, std::size_t count)
 // NOTE: this stb_image reads the numbers of a PNM header into an int without a
 // bound, and a long digit run overflows it (undefined behaviour). This reads
 // the header the same way and refuses numbers that no valid file has: sizes
-// are below 2^24 and the maximum sample value below 2^16.
-bool pnmHeaderIsSane(const std::uint8_t* bytes, std::size_t count)
+// are below 2^24 and the maximum sample value below 2^16. A header that the
+// data ends inside (the blank after the maximum value included) is a cut file.
+const char* checkPnmHeader(const std::uint8_t* bytes, std::size_t count)
 {
     std::size_t at = 2; // past "P5" or "P6"
     const auto more = [&] { return at < count; };
@@ -119,11 +162,11 @@ bool pnmHeaderIsSane(const std::uint8_t* bytes, std::size_t count)
         {
             value = value * 10 + static_cast<std::uint32_t>(bytes[at] - '0');
             if (value >= (1u << 24))
-                return false;
+                return "Corrupt PNM header";
             ++at;
         }
     }
-    return true;
+    return more() ? nullptr : "Corrupt PNM (the file is truncated)";
 }
 
 const char* refuseInfoSize(int width, int height)
@@ -137,14 +180,14 @@ const char* refuseInfoSize(int width, int height)
 namespace hx::priv
 {
 
-const char* decodeWithStb(const std::uint8_t* bytes, std::size_t byteCount, PixelBuffer& pixels,
-                          Vector2u& size)
+const char* decodeWithStb(const std::uint8_t* bytes, std::size_t byteCount, std::uint64_t pngData,
+                          PixelBuffer& pixels, Vector2u& size)
 {
     const int count = static_cast<int>(byteCount);
     if (startsLikeBinaryPnm(bytes, byteCount))
     {
-        if (!pnmHeaderIsSane(bytes, byteCount))
-            return "Corrupt PNM header";
+        if (const char* refused = checkPnmHeader(bytes, byteCount))
+            return refused;
         if (stbi_is_16_bit_from_memory(bytes, count))
             return "16-bit PNM is not supported";
     }
@@ -156,11 +199,13 @@ const char* decodeWithStb(const std::uint8_t* bytes, std::size_t byteCount, Pixe
         if (const char* refused = refuseInfoSize(width, height))
             return refused;
     clearFailureReason();
+    pngDataBytes = static_cast<unsigned int>(pngData);
     stbi_uc* decoded = stbi_load_from_memory(bytes, count, &width, &height, &channels, STBI_rgb_alpha);
-    return takeDecoded(decoded, width, height, pixels, size);
+    pngDataBytes = 0;
+    return takeDecoded(decoded, width, height, formatOf(bytes, byteCount), pixels, size);
 }
 
-const char* decodePngFileWithStb(std::FILE* file, PixelBuffer& pixels, Vector2u& size)
+const char* decodePngFileWithStb(std::FILE* file, std::uint64_t pngData, PixelBuffer& pixels, Vector2u& size)
 {
     int width = 0;
     int height = 0;
@@ -170,8 +215,10 @@ const char* decodePngFileWithStb(std::FILE* file, PixelBuffer& pixels, Vector2u&
         if (const char* refused = refuseInfoSize(width, height))
             return refused;
     clearFailureReason();
+    pngDataBytes = static_cast<unsigned int>(pngData);
     stbi_uc* decoded = stbi_load_from_file(file, &width, &height, &channels, STBI_rgb_alpha);
-    return takeDecoded(decoded, width, height, pixels, size);
+    pngDataBytes = 0;
+    return takeDecoded(decoded, width, height, "PNG", pixels, size);
 }
 
 bool encodeWithStb(StbFormat format, EncodedSink* sink, void* context, int width, int height,

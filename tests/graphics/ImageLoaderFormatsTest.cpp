@@ -132,15 +132,6 @@ TEST(ImageDecoding, HandWrittenFilesDecodePixelExactInEveryPath)
     const hx::Color red(255, 0, 0), green(0, 255, 0), blue(0, 0, 255), white(255, 255, 255),
         grey(128, 128, 128), black(0, 0, 0), none(0, 0, 0, 0);
     const std::vector<std::uint8_t> rgbThenGreys = rgba({red, green, blue, white, grey, black});
-    std::vector<std::uint8_t> truncatedTga;
-    for (int i = 0; i < 12; ++i)
-    {
-        const hx::Color c =
-            i < 8 ? hx::Color(static_cast<std::uint8_t>(250 - i * 20), static_cast<std::uint8_t>(100 + i),
-                              static_cast<std::uint8_t>(i * 20))
-                  : black; // the cut row: nothing of it is kept
-        truncatedTga.insert(truncatedTga.end(), {c.r, c.g, c.b, c.a});
-    }
 
     struct Case
     {
@@ -160,7 +151,6 @@ TEST(ImageDecoding, HandWrittenFilesDecodePixelExactInEveryPath)
         {"bmp-os2", fx::bmpOs2FullPalette(), {4, 1}, rgba({entry(0), entry(100), entry(252), entry(255)})},
         {"tga-right-to-left", fx::tgaRightToLeft(), {3, 2}, rgbThenGreys},
         {"tga-right-to-left-rle", fx::tgaRightToLeftRle(), {3, 2}, rgbThenGreys},
-        {"tga-truncated", fx::tgaTruncated(), {4, 3}, truncatedTga},
         {"png-past-palette",
          fx::pngPastPalette(),
          {4, 1},
@@ -208,7 +198,10 @@ TEST(ImageDecoding, RefusalsNameTheirReasonInEveryPath)
     const Case cases[] = {
         {"png-bad-crc-ihdr", fx::pngBadHeaderCrc(), "Corrupt PNG (CRC error in a critical chunk)\n"},
         {"png-damaged-idat", fx::pngDamagedData(), "Corrupt PNG (CRC error in a critical chunk)\n"},
-        {"png-invalid-deflate", fx::pngInvalidDeflate(), "Corrupt image data (the decoder gave no reason)\n"},
+        {"png-invalid-deflate", fx::pngInvalidDeflate(),
+         "Corrupt PNG (a deflate block of the reserved type 3)\n"},
+        // A cut file is refused, not decoded with its missing rows black.
+        {"tga-truncated", fx::tgaTruncated(), "Corrupt TGA (the file is truncated)\n"},
     };
     for (const Case& c : cases)
     {
@@ -217,16 +210,17 @@ TEST(ImageDecoding, RefusalsNameTheirReasonInEveryPath)
         EXPECT_EQ(outcome.reason, c.reason) << c.name;
     }
 
-    // The decoder sets no reason for that deflate block and keeps the last
-    // one, which after a GIF is empty: neither may be reported.
+    // The decoder keeps its last reason, which after a GIF is empty: the
+    // failure after it gives its own.
     const std::string gif = fx::gifSmallFrame(false);
     const std::string png = fx::pngInvalidDeflate();
     hx::Image image;
     ErrCapture capture;
     ASSERT_TRUE(image.loadFromMemory(gif.data(), gif.size()));
     EXPECT_FALSE(image.loadFromMemory(png.data(), png.size()));
-    EXPECT_EQ(capture.take(),
-              "Failed to load image from memory. Reason: Corrupt image data (the decoder gave no reason)\n");
+    EXPECT_EQ(
+        capture.take(),
+        "Failed to load image from memory. Reason: Corrupt PNG (a deflate block of the reserved type 3)\n");
 }
 
 TEST(ImageStream, IgnoresWhatSeekReturnsAndTakesANegativeSizeAsEmpty)

@@ -52,6 +52,24 @@ void removeFile(const std::filesystem::path& name)
     _wremove(name.c_str());
 }
 
+std::string getLastFileError()
+{
+    // The C runtime's file functions leave the system's error code in place.
+    const DWORD code = GetLastError();
+    wchar_t buffer[512] = {};
+    // NOTE: without FORMAT_MESSAGE_IGNORE_INSERTS a text with %1-style inserts
+    // would be expanded from a null argument list.
+    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                                        code, 0, buffer, 512, nullptr);
+    std::wstring text(buffer, length);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
+        text.pop_back();
+    if (text.empty())
+        return "Unknown error.";
+    const std::basic_string<unsigned char> utf8 = String(text).toUtf8();
+    return std::string(utf8.begin(), utf8.end());
+}
+
 std::string fileNameToUtf8(const std::filesystem::path& name)
 {
     // Not path::u8string(): it throws on a lone surrogate, which a Windows
