@@ -74,7 +74,7 @@ bool startsLikePng(const std::uint8_t* head, std::size_t count)
 
 const char* checkPngChunks(ByteReader& reader, std::uint64_t* dataBytes)
 {
-    const char* const pastTheEnd = "Corrupt PNG (a chunk runs past the end of the data)";
+    const char* const pastTheEnd = "Corrupt PNG (the file is truncated)";
     const std::uint64_t total = reader.getSize();
     std::uint64_t data = 0;
     std::uint64_t at = 8;
