@@ -24,6 +24,8 @@ using hx::priv::PixelBuffer;
 // Pixel offsets are 32-bit signed everywhere downstream.
 std::uint64_t maximumPixels = static_cast<std::uint64_t>(INT_MAX) / 4;
 
+thread_local std::uint64_t declaredPixels = 0;
+
 bool startsLikeJpeg(const std::uint8_t* head, std::size_t count)
 {
     return (count >= 2) && (head[0] == 0xFF) && (head[1] == 0xD8);
@@ -33,6 +35,7 @@ bool startsLikeJpeg(const std::uint8_t* head, std::size_t count)
 const char* decodeMemory(const std::uint8_t* bytes, std::uint64_t byteCount, PixelBuffer& pixels,
                          hx::Vector2u& size)
 {
+    declaredPixels = 0;
     // The decoders count bytes in 32 bits; a larger count would be silently
     // cut, and might even decode a prefix as if it were the image.
     if (byteCount > static_cast<std::uint64_t>(INT_MAX))
@@ -92,6 +95,7 @@ const char* readWholeFile(std::FILE* file, PixelBuffer& bytes)
 // the file's bytes keeps the peak memory of a load at the decoder's own.
 const char* decodePngFile(std::FILE* file, PixelBuffer& pixels, hx::Vector2u& size)
 {
+    declaredPixels = 0;
     hx::priv::ByteReader reader(file);
     if (reader.getSize() > static_cast<std::uint64_t>(INT_MAX))
         return "Data too large (more than 2147483647 bytes)";
@@ -125,6 +129,7 @@ namespace hx::priv
 
 const char* refuseDeclaredSize(std::uint64_t width, std::uint64_t height)
 {
+    declaredPixels = width * height;
     // width x height of 32-bit values fits 64 bits; times 4 it may not.
     if (width * height > static_cast<std::uint64_t>(INT_MAX) / 4)
         return "Image too large (width x height x 4 must stay below 2^31 bytes)";
@@ -140,6 +145,11 @@ ImageLoader::~ImageLoader() = default;
 void ImageLoader::setMaximumPixels(std::uint64_t pixels)
 {
     maximumPixels = pixels;
+}
+
+std::uint64_t ImageLoader::getDeclaredPixels()
+{
+    return declaredPixels;
 }
 
 ImageLoader& ImageLoader::getInstance()

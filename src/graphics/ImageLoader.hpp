@@ -57,10 +57,14 @@ public:
     bool saveImageToFile(const std::filesystem::path& filename, const PixelBuffer& pixels,
                          const Vector2u& size);
 
-    // Refuses files that declare more pixels than this, before decoding them.
-    // By default only the 2^31-byte limit of the pixel buffer applies; the
-    // fuzzers lower it to keep each run short.
+    // Test hook: refuses files that declare more pixels than this, before
+    // decoding them. By default only the 2^31-byte limit of the pixel buffer
+    // applies; the fuzzers lower it to keep each run short.
     void setMaximumPixels(std::uint64_t pixels);
+
+    // Test hook: the pixels the last load on this thread found declared in its
+    // file (0 when it found none), for the fuzzers' memory bound.
+    static std::uint64_t getDeclaredPixels();
 
 private:
     ImageLoader();

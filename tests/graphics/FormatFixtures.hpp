@@ -466,4 +466,51 @@ inline Bytes pngBomb(std::uint64_t inflated)
            pngChunk("IDAT", zlibZeros(inflated / 258)) + pngChunk("IEND", Bytes());
 }
 
+// The files above, named, for the seed writer: one of each layout and format.
+inline std::vector<std::pair<std::string, Bytes>> formatFixtures()
+{
+    std::vector<std::pair<std::string, Bytes>> files;
+    const auto bmp = [&](const char* name, std::uint32_t headerSize, unsigned int bits,
+                         std::uint32_t compression, std::vector<std::uint32_t> masks, unsigned int colours,
+                         const Bytes& pixels, std::int32_t width, std::int32_t height) {
+        BmpFile file;
+        file.headerSize = headerSize;
+        file.bitsPerPixel = bits;
+        file.compression = compression;
+        file.masks = std::move(masks);
+        file.palette = bmpPalette(colours);
+        file.width = width;
+        file.height = height;
+        file.pixels = pixels;
+        files.emplace_back(name, makeBmp(file));
+    };
+    bmp("bmp-pal4", 40, 4, 0, {}, 16, packRows(bmpIndices(7, 16), 4), 7, 3);
+    bmp("bmp-pal1-os2v2", 64, 1, 0, {}, 2, packRows(bmpIndices(9, 2), 1), 9, 3);
+    bmp("bmp-rle8", 40, 8, 1, {}, 4,
+        Bytes("\x05\x01\x00\x00\x00\x03\x01\x02\x03\x00\x00\x02\x01\x00\x00\x01", 16), 5, 2);
+    bmp("bmp-rle4", 40, 4, 2, {}, 16, Bytes("\x05\x12\x00\x02\x01\x01\x00\x05\x45\x67\x80\x00\x00\x01", 14),
+        6, 2);
+    bmp("bmp-rgb565", 40, 16, 3, {0xF800, 0x07E0, 0x001F}, 0, packRows({{0xF800, 0x07E0, 0x1234}}, 16), 3, 1);
+    bmp("bmp-rgba32-v5", 124, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}, 0,
+        packRows({{0x80FF0000, 0x0000FF00}}, 32), 2, 1);
+    bmp("bmp-rgb32-111110", 40, 32, 3, {0xFFE00000, 0x001FFC00, 0x000003FF}, 0,
+        packRows({{0xFFE00000, 0x3FF}}, 32), 2, 1);
+    files.emplace_back("ppm", pnm(true));
+    files.emplace_back("pgm", pnm(false));
+    files.emplace_back("psd-raw", psd(false));
+    files.emplace_back("psd-packbits", psd(true));
+    files.emplace_back("hdr-flat", hdr(false));
+    files.emplace_back("hdr-run-length", hdr(true));
+    files.emplace_back("pic", pic());
+    files.emplace_back("tga-colour-mapped", tgaColourMapped());
+    files.emplace_back("png-interlaced", pngInterlaced());
+    files.emplace_back("png-two-data-chunks", pngTwoDataChunks());
+    files.emplace_back("png-bad-adler", pngBadAdler());
+    files.emplace_back("png-bomb-10mb", pngBomb(10000000));
+    files.emplace_back("gif-no-colour-table", gifWithoutColourTable());
+    std::vector<int> indices;
+    files.emplace_back("gif-deferred-clear", gifDeferredClear(160, 160, indices));
+    return files;
+}
+
 } // namespace hxtest::fixtures
