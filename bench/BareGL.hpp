@@ -23,4 +23,16 @@ inline void setUpPixelDrawing(int width, int height)
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 }
 
+// What the render target's clear() does: no texture, the colour buffer
+// cleared to opaque black.
+inline void clearUnbound()
+{
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+}
+
 } // namespace bench

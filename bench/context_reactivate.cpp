@@ -23,6 +23,7 @@ const int repetitions = 7;
 
 int main()
 {
+    const bench::StealTime steal;
     hx::Window left(hx::VideoMode(64, 64), "left", hx::Style::None);
     hx::Window right(hx::VideoMode(64, 64), "right", hx::Style::None);
     if (!left.setActive(true))
@@ -61,6 +62,8 @@ int main()
         ratios.push_back(ratio);
     }
 
-    std::printf("median ratio re-activation / wglMakeCurrent switches: %.4f\n", bench::median(ratios));
+    steal.print();
+    std::printf("median ratio re-activation / wglMakeCurrent switches: %.4f (%s)\n", bench::median(ratios),
+                bench::spread(ratios).c_str());
     return 0;
 }

@@ -34,6 +34,7 @@ Target currentTarget()
 
 int main()
 {
+    const bench::StealTime steal;
     hx::Window left(hx::VideoMode(64, 64), "left", hx::Style::None);
     hx::Window right(hx::VideoMode(64, 64), "right", hx::Style::None);
     if (!left.setActive(true))
@@ -73,6 +74,8 @@ int main()
         ratios.push_back(library / reference);
     }
 
-    std::printf("median ratio setActive / wglMakeCurrent: %.3f\n", bench::median(ratios));
+    steal.print();
+    std::printf("median ratio setActive / wglMakeCurrent: %.3f (%s)\n", bench::median(ratios),
+                bench::spread(ratios).c_str());
     return 0;
 }

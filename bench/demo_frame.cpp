@@ -108,12 +108,7 @@ void prepare(BareView& view, int width, int height)
 void clearBare(const BareView& view)
 {
     wglMakeCurrent(view.dc, view.context);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glMatrixMode(GL_TEXTURE);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
+    bench::clearUnbound();
 }
 
 // Position, rotation in degrees and origin, as a sprite combines them.
@@ -158,6 +153,7 @@ double referenceFrames(BareView& left, BareView& right)
 
 int main()
 {
+    const bench::StealTime steal;
     HINSTANCE instance = GetModuleHandleA(nullptr);
     WNDCLASSA windowClass{};
     windowClass.lpfnWndProc = &DefWindowProcA;
@@ -221,7 +217,9 @@ int main()
                 r, library, 1e6 / library, reference, 1e6 / reference, library / reference);
             ratios.push_back(library / reference);
         }
-        std::printf("median frame time library / bare WGL and OpenGL: %.3f\n", bench::median(ratios));
+        steal.print();
+        std::printf("median frame time library / bare WGL and OpenGL: %.3f (%s)\n", bench::median(ratios),
+                    bench::spread(ratios).c_str());
     }
 
     DestroyWindow(host);

@@ -3,6 +3,7 @@
 // measured alternately in the same run. Before polls returned during the
 // system's move loop, the loop did not turn at all while the button was held.
 #include "BenchSupport.hpp"
+#include "window/SyntheticInput.hpp"
 
 #include <halvex/graphics/Color.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
@@ -23,56 +24,31 @@ namespace
 const int repetitions = 5;
 const double secondsPerRun = 1.0;
 
-void sendPointer(POINT point)
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>(point.x * 65535 / (GetSystemMetrics(SM_CXSCREEN) - 1));
-    input.mi.dy = static_cast<LONG>(point.y * 65535 / (GetSystemMetrics(SM_CYSCREEN) - 1));
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    SendInput(1, &input, sizeof(input));
-}
-
-void sendButton(bool down)
-{
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dwFlags = down ? MOUSEEVENTF_LEFTDOWN : MOUSEEVENTF_LEFTUP;
-    SendInput(1, &input, sizeof(input));
-}
-
-POINT captionPoint(HWND window)
-{
-    RECT outer = {};
-    GetWindowRect(window, &outer);
-    POINT client = {0, 0};
-    ClientToScreen(window, &client);
-    return {(outer.left + outer.right) / 2 - 40, (outer.top + client.y) / 2};
-}
-
 // Frames per second over one run; with drag, the caption is held down and
 // moved to and fro for the whole run.
 double framesPerSecond(hx::RenderWindow& window, bool drag)
 {
-    const POINT from = captionPoint(window.getSystemHandle());
+    // Left of the caption's middle, clear of the title.
+    POINT from = hxtest::captionPoint(window.getSystemHandle());
+    from.x -= 40;
     std::atomic<bool> stop{false};
     std::atomic<bool> released{false};
     std::thread input;
     if (drag)
     {
         input = std::thread([&] {
-            sendPointer(from);
+            hxtest::pointerTo(from);
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            sendButton(true);
+            hxtest::leftButton(true);
             for (int i = 0; !stop; ++i)
             {
                 const int offset = (i % 40 < 20) ? i % 20 : 20 - i % 20;
-                sendPointer({from.x + offset * 3, from.y + offset});
+                hxtest::pointerTo({from.x + offset * 3, from.y + offset});
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
-            sendPointer(from);
+            hxtest::pointerTo(from);
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            sendButton(false);
+            hxtest::leftButton(false);
             released = true;
         });
         // Timed from inside the drag.
@@ -120,6 +96,7 @@ double framesPerSecond(hx::RenderWindow& window, bool drag)
 
 int main()
 {
+    const bench::StealTime steal;
     hx::RenderWindow window(hx::VideoMode(320, 200), "drag frames");
     window.setPosition({300, 300});
     hx::Event event;
@@ -141,6 +118,8 @@ int main()
     }
     std::printf("median: %.0f frames/s without a drag, %.0f during one\n", bench::median(still),
                 bench::median(dragged));
-    std::printf("ratio during a drag / without: %.3f\n", bench::median(ratios));
+    steal.print();
+    std::printf("ratio during a drag / without: %.3f (%s)\n", bench::median(ratios),
+                bench::spread(ratios).c_str());
     return 0;
 }

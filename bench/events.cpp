@@ -5,8 +5,9 @@
 // Pairs (library / reference):
 //   message   WM_MOUSEMOVE and WM_KEYDOWN sent with SendMessageW to a library
 //             window, which translates them into events and hands them to
-//             DefWindowProcW / the same messages sent to a bare window whose
-//             procedure only calls DefWindowProcW, as every real window must
+//             DefWindowProcW / the same messages sent to a bare window of the
+//             same styles whose procedure only calls DefWindowProcW, as every
+//             real window must
 //   empty poll  hx::Window::pollEvent on a library window with nothing pending
 //             (joysticks, sensors, the thread's messages) / a bare PeekMessageW
 //             loop over a plain window that finds nothing
@@ -46,7 +47,7 @@ const int repetitions = 7;
 class BenchWindow : public hx::priv::WindowImplWin32
 {
 public:
-    using WindowImpl::pushEvent;
+    using WindowImpl::inputMouseMoved;
     using WindowImplWin32::WindowImplWin32;
 
 protected:
@@ -77,15 +78,21 @@ void sendMessages(HWND target, int count)
     }
 }
 
-HWND makeBareWindow(const wchar_t* className, WNDPROC procedure)
+// With the styles of the library's window, read back from it, so that the
+// default handling of both has the same frame, caption and menu to mind.
+HWND makeBareWindow(const wchar_t* className, WNDPROC procedure, HWND like)
 {
     WNDCLASSW windowClass = {};
     windowClass.lpfnWndProc = procedure;
     windowClass.hInstance = GetModuleHandleW(NULL);
     windowClass.lpszClassName = className;
     RegisterClassW(&windowClass);
-    return CreateWindowExW(0, className, L"", WS_POPUP | WS_VISIBLE, 0, 0, 200, 150, NULL, NULL,
-                           GetModuleHandleW(NULL), NULL);
+    const DWORD style = static_cast<DWORD>(GetWindowLongW(like, GWL_STYLE));
+    const DWORD extendedStyle = static_cast<DWORD>(GetWindowLongW(like, GWL_EXSTYLE));
+    RECT frame = {0, 0, 200, 150};
+    AdjustWindowRectEx(&frame, style, FALSE, extendedStyle);
+    return CreateWindowExW(extendedStyle, className, L"", style | WS_VISIBLE, 0, 0, frame.right - frame.left,
+                           frame.bottom - frame.top, NULL, NULL, GetModuleHandleW(NULL), NULL);
 }
 
 // Seconds that work takes.
@@ -117,10 +124,11 @@ long long sink = 0;
 
 int main()
 {
-    HWND bare = makeBareWindow(L"BenchBare", doNothing);
-    HWND withDefault = makeBareWindow(L"BenchDefault", defaultOnly);
+    const bench::StealTime steal;
     BenchWindow window(hx::VideoMode(200, 150), "events", hx::Style::Default, hx::ContextSettings());
     hx::Window polled(hx::VideoMode(200, 150), "poll", hx::Style::None);
+    HWND bare = makeBareWindow(L"BenchBare", doNothing, window.getSystemHandle());
+    HWND withDefault = makeBareWindow(L"BenchDefault", defaultOnly, window.getSystemHandle());
     if (!bare || !withDefault || !window.getSystemHandle() || !polled.isOpen())
     {
         std::printf("could not create the windows\n");
@@ -134,8 +142,6 @@ int main()
                 "clock: hx::Clock::getElapsedTime vs a bare QueryPerformanceCounter\n");
 
     hx::Event taken;
-    hx::Event event{};
-    event.type = hx::Event::MouseMoved;
     std::vector<double> messageRatios, pollRatios, clockRatios, queueTimes, bareTimes, defaultTimes,
         libraryTimes, pollTimes, peekTimes, clockTimes, counterTimes;
     for (int r = 0; r < repetitions; ++r)
@@ -161,10 +167,7 @@ int main()
                                      for (int done = 0; done < eventCount; done += batch)
                                      {
                                          for (int i = 0; i < batch; ++i)
-                                         {
-                                             event.mouseMove.x = i;
-                                             window.pushEvent(event);
-                                         }
+                                             window.inputMouseMoved(i, 0);
                                          for (int i = 0; i < batch; ++i)
                                              window.popEvent(taken, false);
                                      }
@@ -247,10 +250,12 @@ int main()
                 bench::median(pollTimes), bench::median(peekTimes), bench::median(clockTimes),
                 bench::median(counterTimes));
     std::printf("(checksum %lld)\n", sink);
-    std::printf("clock reading / QueryPerformanceCounter (target <= 1.2): %.3f\n",
-                bench::median(clockRatios));
-    std::printf("empty pollEvent / bare PeekMessageW loop (target <= 2): %.3f\n", bench::median(pollRatios));
-    std::printf("library window / DefWindowProcW window, per message (target <= 1.10): %.3f\n",
-                bench::median(messageRatios));
+    std::printf("clock reading / QueryPerformanceCounter (target <= 1.2): %.3f (%s)\n",
+                bench::median(clockRatios), bench::spread(clockRatios).c_str());
+    std::printf("empty pollEvent / bare PeekMessageW loop (target <= 2): %.3f (%s)\n",
+                bench::median(pollRatios), bench::spread(pollRatios).c_str());
+    steal.print();
+    std::printf("library window / DefWindowProcW window, per message (target <= 1.10): %.3f (%s)\n",
+                bench::median(messageRatios), bench::spread(messageRatios).c_str());
     return 0;
 }

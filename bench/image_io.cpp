@@ -191,8 +191,9 @@ double compare(const Comparison& c)
         ratios.push_back(libraryTime / referenceTime);
     }
     const double ratio = bench::median(ratios);
-    std::printf("%-28s library %7.1f ms  reference %7.1f ms  ratio %.3f\n", c.name,
-                bench::median(libraryTimes) * 1e3, bench::median(referenceTimes) * 1e3, ratio);
+    std::printf("%-28s library %7.1f ms  reference %7.1f ms  ratio %.3f (%s)\n", c.name,
+                bench::median(libraryTimes) * 1e3, bench::median(referenceTimes) * 1e3, ratio,
+                bench::spread(ratios).c_str());
     return ratio;
 }
 
@@ -276,6 +277,7 @@ int main(int argc, char** argv)
 {
     if (argc == 4 && std::strcmp(argv[1], "--peak") == 0)
         return measurePeak(argv[2], std::strcmp(argv[3], "library") == 0);
+    const bench::StealTime steal;
 
     const hx::Image photo = makePhoto();
     const std::uint8_t* rgba = photo.getPixelsPtr();
@@ -345,6 +347,7 @@ int main(int argc, char** argv)
           "bench-image_io-c.jpg"})
         std::remove(name);
 
+    steal.print();
     std::printf("median ratio library/reference: load-png %.3f load-bmp %.3f load-tga %.3f load-jpg %.3f "
                 "load-jpg-new %.3f save-png %.3f save-bmp %.3f save-tga %.3f save-jpg %.3f; "
                 "jpg/stbi_write_jpg %.3f; peak %.2fx decoded\n",

@@ -76,6 +76,19 @@ MMRESULT WINAPI deviceGetDevCaps(UINT_PTR, LPJOYCAPSW caps, UINT)
     return JOYERR_NOERROR;
 }
 
+// Every axis and every button of a reading reaches the result, weighted so
+// that none can cancel another; otherwise the compiler drops the work of what
+// nobody reads.
+double digest(const float* axes, const bool* buttons)
+{
+    double sum = 0;
+    for (int i = 0; i < hx::Joystick::AxisCount; ++i)
+        sum += axes[i] * (i + 1);
+    for (int i = 0; i < hx::Joystick::ButtonCount; ++i)
+        sum += buttons[i] ? (i + 1) * 1000.0 : 0.0;
+    return sum;
+}
+
 // The reading as an application would write it straight on winmm.
 double referenceReading(const JOYCAPSW& caps)
 {
@@ -105,13 +118,13 @@ double referenceReading(const JOYCAPSW& caps)
     bool buttons[32];
     for (unsigned int i = 0; i < 32; ++i)
         buttons[i] = (info.dwButtons & (1u << i)) != 0;
-    return axes[0] + axes[1] + axes[6] + axes[7] + buttons[3];
+    return digest(axes, buttons);
 }
 
 double libraryReading(hx::priv::JoystickImpl& joystick)
 {
     const hx::priv::JoystickState state = joystick.update();
-    return state.axes[0] + state.axes[1] + state.axes[6] + state.axes[7] + state.buttons[3];
+    return digest(state.axes, state.buttons);
 }
 
 struct Pair
@@ -130,6 +143,7 @@ struct Pair
 
 int main()
 {
+    const bench::StealTime steal;
     using hx::priv::JoystickDriver;
 
     // The reading pair uses the scripted device; the library side goes through
@@ -210,11 +224,13 @@ int main()
     JoystickDriver::set(JoystickDriver::winmm());
 
     for (const Pair& pair : pairs)
-        std::printf("%s  library %8.3f us  reference %8.3f us  ratio %.3f\n", pair.name,
+        std::printf("%s  library %8.3f us  reference %8.3f us  ratio %.3f (%s)\n", pair.name,
                     bench::median(pair.libraryTimes) * 1e6 / pair.calls,
-                    bench::median(pair.referenceTimes) * 1e6 / pair.calls, bench::median(pair.ratios));
+                    bench::median(pair.referenceTimes) * 1e6 / pair.calls, bench::median(pair.ratios),
+                    bench::spread(pair.ratios).c_str());
     std::printf("(checksum %.1f)\n", sink);
-    std::printf("median ratio library/reference (reading a connected joystick): %.3f\n",
-                bench::median(pairs[1].ratios));
+    steal.print();
+    std::printf("median ratio library/reference (reading a connected joystick): %.3f (%s)\n",
+                bench::median(pairs[1].ratios), bench::spread(pairs[1].ratios).c_str());
     return 0;
 }

@@ -244,6 +244,7 @@ double medianRatio(const Pair& pair)
 
 int main()
 {
+    const bench::StealTime steal;
     const Utf32 all = mixedText();
     const Texts texts(all);
     if (!sidesAgree(texts))
@@ -287,6 +288,8 @@ int main()
     }
 
     std::printf("(checksum %zu)\n", sink);
-    std::printf("median ratio library/reference (all four conversions): %.3f\n", bench::median(totalRatios));
+    steal.print();
+    std::printf("median ratio library/reference (all four conversions): %.3f (%s)\n",
+                bench::median(totalRatios), bench::spread(totalRatios).c_str());
     return 0;
 }

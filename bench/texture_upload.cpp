@@ -25,6 +25,7 @@ const int repetitions = 9;
 
 int main()
 {
+    const bench::StealTime steal;
     hx::Context context;
 
     // Varied pixels, so that no layer can take a shortcut for uniform data.
@@ -95,6 +96,8 @@ int main()
     }
 
     glDeleteTextures(1, &reference);
-    std::printf("median ratio loadFromImage / glTexImage2D: %.3f\n", bench::median(ratios));
+    steal.print();
+    std::printf("median ratio loadFromImage / glTexImage2D: %.3f (%s)\n", bench::median(ratios),
+                bench::spread(ratios).c_str());
     return 0;
 }

@@ -1,10 +1,17 @@
-// Times Transform::transformPoint over a few million points and
-// Transformable::getTransform after each change of rotation, each against a
-// hand-written inline 3x3 computation of the same results, alternating the two
-// in every repetition, timed with the performance counter. The last line is the worse of the two median
-// ratios library / reference.
+// Times, each against a bare reference doing the same work, alternating the
+// two in every repetition, timed with the performance counter:
+//   transformPoint  over a few million points / a hand-written inline 3x3
+//                   computation of the same results;
+//   getTransform    after each change of rotation / the same matrix written by
+//                   hand with the runtime's fmod, cosf and sinf (the results
+//                   must agree bit for bit);
+//   rotation step   the library's sine and cosine of an angle in degrees, alone
+//                   / the same angle converted and handed to a bare sincosf.
+// The last line is the worst of the three median ratios library / reference.
 
 #include "BenchSupport.hpp"
+
+#include "graphics/Angle.hpp"
 
 #include <halvex/graphics/Transform.hpp>
 #include <halvex/graphics/Transformable.hpp>
@@ -20,6 +27,7 @@ namespace
 
 const int pointCount = 3000000;
 const int changeCount = 1000000;
+const int angleCount = 1000000;
 const int repetitions = 9;
 
 // Keeps the optimiser from dropping the work whose result nobody reads.
@@ -69,6 +77,7 @@ inline Matrix3 referenceObjectMatrix(const hx::Vector2f& origin, const hx::Vecto
 
 int main()
 {
+    const bench::StealTime steal;
     std::uint32_t seed = 12345;
     auto next = [&seed]() {
         seed = seed * 1664525u + 1013904223u;
@@ -96,6 +105,7 @@ int main()
 
     std::vector<double> pointRatios;
     std::vector<double> objectRatios;
+    std::vector<double> stepRatios;
     for (int rep = 0; rep < repetitions; ++rep)
     {
         double library = 0;
@@ -156,13 +166,52 @@ int main()
         }
         sink = librarySum;
         objectRatios.push_back(library / reference);
+
+        float librarySines = 0.f;
+        float referenceSines = 0.f;
+        for (int side = 0; side < 2; ++side)
+        {
+            const bool libraryTurn = (side == rep % 2);
+            const double start = bench::nowSeconds();
+            if (libraryTurn)
+            {
+                for (int i = 0; i < angleCount; ++i)
+                {
+                    float s = 0.f, c = 0.f;
+                    hx::priv::sinCos(hx::priv::degreesToRadians(angles[i]), s, c);
+                    librarySines += s + c;
+                }
+            }
+            else
+            {
+                for (int i = 0; i < angleCount; ++i)
+                {
+                    float s = 0.f, c = 0.f;
+                    sincosf(3.1415927f * angles[i] / 180.f, &s, &c);
+                    referenceSines += s + c;
+                }
+            }
+            const double elapsed = bench::nowSeconds() - start;
+            (libraryTurn ? library : reference) = elapsed;
+        }
+        sink = librarySines + referenceSines;
+        stepRatios.push_back(library / reference);
+        if (rep == 0)
+            std::printf("rotation step: library %.1f ns, bare sincosf %.1f ns per angle\n",
+                        library * 1e9 / angleCount, reference * 1e9 / angleCount);
     }
 
     const double pointRatio = bench::median(pointRatios);
     const double objectRatio = bench::median(objectRatios);
-    std::printf("transformPoint, %d points: median ratio %.3f\n", pointCount, pointRatio);
-    std::printf("getTransform after a change, %d changes: median ratio %.3f\n", changeCount, objectRatio);
-    std::printf("median ratio library/reference (worse of the two): %.3f\n",
-                std::max(pointRatio, objectRatio));
+    const double stepRatio = bench::median(stepRatios);
+    std::printf("transformPoint, %d points: median ratio %.3f (%s)\n", pointCount, pointRatio,
+                bench::spread(pointRatios).c_str());
+    std::printf("getTransform after a change, %d changes: median ratio %.3f (%s)\n", changeCount, objectRatio,
+                bench::spread(objectRatios).c_str());
+    std::printf("rotation step / bare sincosf, %d angles: median ratio %.3f (%s)\n", angleCount, stepRatio,
+                bench::spread(stepRatios).c_str());
+    steal.print();
+    std::printf("median ratio library/reference (worst of the three): %.3f\n",
+                std::max(std::max(pointRatio, objectRatio), stepRatio));
     return 0;
 }

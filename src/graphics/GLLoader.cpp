@@ -1,6 +1,7 @@
 #include "graphics/GLLoader.hpp"
 
-#include "window/ExtensionList.hpp"
+#include "system/FunctionLoader.hpp"
+#include "window/ContextSupport.hpp"
 
 #include <halvex/window/Context.hpp>
 
@@ -97,118 +98,113 @@ hx::priv::GlEntryPoint defaultLookup(const char* name)
 
 hx::priv::GlEntryPointLookup lookup = &defaultLookup;
 
-// Stores the entry point in its pointer and counts it when it is missing.
-template <typename Pointer>
-int load(Pointer& pointer, const char* name)
-{
-    pointer = reinterpret_cast<Pointer>(lookup(name));
-    return pointer ? 0 : 1;
-}
+using hx::priv::loadFunction;
 
 int Load_EXT_blend_minmax()
 {
     int missing = 0;
-    missing += load(hx_ptrc_glBlendEquationEXT, "glBlendEquationEXT");
+    missing += loadFunction(hx_ptrc_glBlendEquationEXT, lookup, "glBlendEquationEXT");
     return missing;
 }
 
 int Load_ARB_multitexture()
 {
     int missing = 0;
-    missing += load(hx_ptrc_glActiveTextureARB, "glActiveTextureARB");
-    missing += load(hx_ptrc_glClientActiveTextureARB, "glClientActiveTextureARB");
+    missing += loadFunction(hx_ptrc_glActiveTextureARB, lookup, "glActiveTextureARB");
+    missing += loadFunction(hx_ptrc_glClientActiveTextureARB, lookup, "glClientActiveTextureARB");
     return missing;
 }
 
 int Load_EXT_blend_func_separate()
 {
     int missing = 0;
-    missing += load(hx_ptrc_glBlendFuncSeparateEXT, "glBlendFuncSeparateEXT");
+    missing += loadFunction(hx_ptrc_glBlendFuncSeparateEXT, lookup, "glBlendFuncSeparateEXT");
     return missing;
 }
 
 int Load_ARB_shader_objects()
 {
     int missing = 0;
-    missing += load(hx_ptrc_glAttachObjectARB, "glAttachObjectARB");
-    missing += load(hx_ptrc_glCompileShaderARB, "glCompileShaderARB");
-    missing += load(hx_ptrc_glCreateProgramObjectARB, "glCreateProgramObjectARB");
-    missing += load(hx_ptrc_glCreateShaderObjectARB, "glCreateShaderObjectARB");
-    missing += load(hx_ptrc_glDeleteObjectARB, "glDeleteObjectARB");
-    missing += load(hx_ptrc_glDetachObjectARB, "glDetachObjectARB");
-    missing += load(hx_ptrc_glGetActiveUniformARB, "glGetActiveUniformARB");
-    missing += load(hx_ptrc_glGetAttachedObjectsARB, "glGetAttachedObjectsARB");
-    missing += load(hx_ptrc_glGetHandleARB, "glGetHandleARB");
-    missing += load(hx_ptrc_glGetInfoLogARB, "glGetInfoLogARB");
-    missing += load(hx_ptrc_glGetObjectParameterfvARB, "glGetObjectParameterfvARB");
-    missing += load(hx_ptrc_glGetObjectParameterivARB, "glGetObjectParameterivARB");
-    missing += load(hx_ptrc_glGetShaderSourceARB, "glGetShaderSourceARB");
-    missing += load(hx_ptrc_glGetUniformLocationARB, "glGetUniformLocationARB");
-    missing += load(hx_ptrc_glGetUniformfvARB, "glGetUniformfvARB");
-    missing += load(hx_ptrc_glGetUniformivARB, "glGetUniformivARB");
-    missing += load(hx_ptrc_glLinkProgramARB, "glLinkProgramARB");
-    missing += load(hx_ptrc_glShaderSourceARB, "glShaderSourceARB");
-    missing += load(hx_ptrc_glUniform1fARB, "glUniform1fARB");
-    missing += load(hx_ptrc_glUniform1fvARB, "glUniform1fvARB");
-    missing += load(hx_ptrc_glUniform1iARB, "glUniform1iARB");
-    missing += load(hx_ptrc_glUniform1ivARB, "glUniform1ivARB");
-    missing += load(hx_ptrc_glUniform2fARB, "glUniform2fARB");
-    missing += load(hx_ptrc_glUniform2fvARB, "glUniform2fvARB");
-    missing += load(hx_ptrc_glUniform2iARB, "glUniform2iARB");
-    missing += load(hx_ptrc_glUniform2ivARB, "glUniform2ivARB");
-    missing += load(hx_ptrc_glUniform3fARB, "glUniform3fARB");
-    missing += load(hx_ptrc_glUniform3fvARB, "glUniform3fvARB");
-    missing += load(hx_ptrc_glUniform3iARB, "glUniform3iARB");
-    missing += load(hx_ptrc_glUniform3ivARB, "glUniform3ivARB");
-    missing += load(hx_ptrc_glUniform4fARB, "glUniform4fARB");
-    missing += load(hx_ptrc_glUniform4fvARB, "glUniform4fvARB");
-    missing += load(hx_ptrc_glUniform4iARB, "glUniform4iARB");
-    missing += load(hx_ptrc_glUniform4ivARB, "glUniform4ivARB");
-    missing += load(hx_ptrc_glUniformMatrix2fvARB, "glUniformMatrix2fvARB");
-    missing += load(hx_ptrc_glUniformMatrix3fvARB, "glUniformMatrix3fvARB");
-    missing += load(hx_ptrc_glUniformMatrix4fvARB, "glUniformMatrix4fvARB");
-    missing += load(hx_ptrc_glUseProgramObjectARB, "glUseProgramObjectARB");
-    missing += load(hx_ptrc_glValidateProgramARB, "glValidateProgramARB");
+    missing += loadFunction(hx_ptrc_glAttachObjectARB, lookup, "glAttachObjectARB");
+    missing += loadFunction(hx_ptrc_glCompileShaderARB, lookup, "glCompileShaderARB");
+    missing += loadFunction(hx_ptrc_glCreateProgramObjectARB, lookup, "glCreateProgramObjectARB");
+    missing += loadFunction(hx_ptrc_glCreateShaderObjectARB, lookup, "glCreateShaderObjectARB");
+    missing += loadFunction(hx_ptrc_glDeleteObjectARB, lookup, "glDeleteObjectARB");
+    missing += loadFunction(hx_ptrc_glDetachObjectARB, lookup, "glDetachObjectARB");
+    missing += loadFunction(hx_ptrc_glGetActiveUniformARB, lookup, "glGetActiveUniformARB");
+    missing += loadFunction(hx_ptrc_glGetAttachedObjectsARB, lookup, "glGetAttachedObjectsARB");
+    missing += loadFunction(hx_ptrc_glGetHandleARB, lookup, "glGetHandleARB");
+    missing += loadFunction(hx_ptrc_glGetInfoLogARB, lookup, "glGetInfoLogARB");
+    missing += loadFunction(hx_ptrc_glGetObjectParameterfvARB, lookup, "glGetObjectParameterfvARB");
+    missing += loadFunction(hx_ptrc_glGetObjectParameterivARB, lookup, "glGetObjectParameterivARB");
+    missing += loadFunction(hx_ptrc_glGetShaderSourceARB, lookup, "glGetShaderSourceARB");
+    missing += loadFunction(hx_ptrc_glGetUniformLocationARB, lookup, "glGetUniformLocationARB");
+    missing += loadFunction(hx_ptrc_glGetUniformfvARB, lookup, "glGetUniformfvARB");
+    missing += loadFunction(hx_ptrc_glGetUniformivARB, lookup, "glGetUniformivARB");
+    missing += loadFunction(hx_ptrc_glLinkProgramARB, lookup, "glLinkProgramARB");
+    missing += loadFunction(hx_ptrc_glShaderSourceARB, lookup, "glShaderSourceARB");
+    missing += loadFunction(hx_ptrc_glUniform1fARB, lookup, "glUniform1fARB");
+    missing += loadFunction(hx_ptrc_glUniform1fvARB, lookup, "glUniform1fvARB");
+    missing += loadFunction(hx_ptrc_glUniform1iARB, lookup, "glUniform1iARB");
+    missing += loadFunction(hx_ptrc_glUniform1ivARB, lookup, "glUniform1ivARB");
+    missing += loadFunction(hx_ptrc_glUniform2fARB, lookup, "glUniform2fARB");
+    missing += loadFunction(hx_ptrc_glUniform2fvARB, lookup, "glUniform2fvARB");
+    missing += loadFunction(hx_ptrc_glUniform2iARB, lookup, "glUniform2iARB");
+    missing += loadFunction(hx_ptrc_glUniform2ivARB, lookup, "glUniform2ivARB");
+    missing += loadFunction(hx_ptrc_glUniform3fARB, lookup, "glUniform3fARB");
+    missing += loadFunction(hx_ptrc_glUniform3fvARB, lookup, "glUniform3fvARB");
+    missing += loadFunction(hx_ptrc_glUniform3iARB, lookup, "glUniform3iARB");
+    missing += loadFunction(hx_ptrc_glUniform3ivARB, lookup, "glUniform3ivARB");
+    missing += loadFunction(hx_ptrc_glUniform4fARB, lookup, "glUniform4fARB");
+    missing += loadFunction(hx_ptrc_glUniform4fvARB, lookup, "glUniform4fvARB");
+    missing += loadFunction(hx_ptrc_glUniform4iARB, lookup, "glUniform4iARB");
+    missing += loadFunction(hx_ptrc_glUniform4ivARB, lookup, "glUniform4ivARB");
+    missing += loadFunction(hx_ptrc_glUniformMatrix2fvARB, lookup, "glUniformMatrix2fvARB");
+    missing += loadFunction(hx_ptrc_glUniformMatrix3fvARB, lookup, "glUniformMatrix3fvARB");
+    missing += loadFunction(hx_ptrc_glUniformMatrix4fvARB, lookup, "glUniformMatrix4fvARB");
+    missing += loadFunction(hx_ptrc_glUseProgramObjectARB, lookup, "glUseProgramObjectARB");
+    missing += loadFunction(hx_ptrc_glValidateProgramARB, lookup, "glValidateProgramARB");
     return missing;
 }
 
 int Load_ARB_vertex_shader()
 {
     int missing = 0;
-    missing += load(hx_ptrc_glBindAttribLocationARB, "glBindAttribLocationARB");
-    missing += load(hx_ptrc_glGetActiveAttribARB, "glGetActiveAttribARB");
-    missing += load(hx_ptrc_glGetAttribLocationARB, "glGetAttribLocationARB");
+    missing += loadFunction(hx_ptrc_glBindAttribLocationARB, lookup, "glBindAttribLocationARB");
+    missing += loadFunction(hx_ptrc_glGetActiveAttribARB, lookup, "glGetActiveAttribARB");
+    missing += loadFunction(hx_ptrc_glGetAttribLocationARB, lookup, "glGetAttribLocationARB");
     return missing;
 }
 
 int Load_EXT_blend_equation_separate()
 {
     int missing = 0;
-    missing += load(hx_ptrc_glBlendEquationSeparateEXT, "glBlendEquationSeparateEXT");
+    missing += loadFunction(hx_ptrc_glBlendEquationSeparateEXT, lookup, "glBlendEquationSeparateEXT");
     return missing;
 }
 
 int Load_EXT_framebuffer_object()
 {
     int missing = 0;
-    missing += load(hx_ptrc_glBindFramebufferEXT, "glBindFramebufferEXT");
-    missing += load(hx_ptrc_glBindRenderbufferEXT, "glBindRenderbufferEXT");
-    missing += load(hx_ptrc_glCheckFramebufferStatusEXT, "glCheckFramebufferStatusEXT");
-    missing += load(hx_ptrc_glDeleteFramebuffersEXT, "glDeleteFramebuffersEXT");
-    missing += load(hx_ptrc_glDeleteRenderbuffersEXT, "glDeleteRenderbuffersEXT");
-    missing += load(hx_ptrc_glFramebufferRenderbufferEXT, "glFramebufferRenderbufferEXT");
-    missing += load(hx_ptrc_glFramebufferTexture1DEXT, "glFramebufferTexture1DEXT");
-    missing += load(hx_ptrc_glFramebufferTexture2DEXT, "glFramebufferTexture2DEXT");
-    missing += load(hx_ptrc_glFramebufferTexture3DEXT, "glFramebufferTexture3DEXT");
-    missing += load(hx_ptrc_glGenFramebuffersEXT, "glGenFramebuffersEXT");
-    missing += load(hx_ptrc_glGenRenderbuffersEXT, "glGenRenderbuffersEXT");
-    missing += load(hx_ptrc_glGenerateMipmapEXT, "glGenerateMipmapEXT");
+    missing += loadFunction(hx_ptrc_glBindFramebufferEXT, lookup, "glBindFramebufferEXT");
+    missing += loadFunction(hx_ptrc_glBindRenderbufferEXT, lookup, "glBindRenderbufferEXT");
+    missing += loadFunction(hx_ptrc_glCheckFramebufferStatusEXT, lookup, "glCheckFramebufferStatusEXT");
+    missing += loadFunction(hx_ptrc_glDeleteFramebuffersEXT, lookup, "glDeleteFramebuffersEXT");
+    missing += loadFunction(hx_ptrc_glDeleteRenderbuffersEXT, lookup, "glDeleteRenderbuffersEXT");
+    missing += loadFunction(hx_ptrc_glFramebufferRenderbufferEXT, lookup, "glFramebufferRenderbufferEXT");
+    missing += loadFunction(hx_ptrc_glFramebufferTexture1DEXT, lookup, "glFramebufferTexture1DEXT");
+    missing += loadFunction(hx_ptrc_glFramebufferTexture2DEXT, lookup, "glFramebufferTexture2DEXT");
+    missing += loadFunction(hx_ptrc_glFramebufferTexture3DEXT, lookup, "glFramebufferTexture3DEXT");
+    missing += loadFunction(hx_ptrc_glGenFramebuffersEXT, lookup, "glGenFramebuffersEXT");
+    missing += loadFunction(hx_ptrc_glGenRenderbuffersEXT, lookup, "glGenRenderbuffersEXT");
+    missing += loadFunction(hx_ptrc_glGenerateMipmapEXT, lookup, "glGenerateMipmapEXT");
+    missing += loadFunction(hx_ptrc_glGetFramebufferAttachmentParameterivEXT, lookup,
+                            "glGetFramebufferAttachmentParameterivEXT");
     missing +=
-        load(hx_ptrc_glGetFramebufferAttachmentParameterivEXT, "glGetFramebufferAttachmentParameterivEXT");
-    missing += load(hx_ptrc_glGetRenderbufferParameterivEXT, "glGetRenderbufferParameterivEXT");
-    missing += load(hx_ptrc_glIsFramebufferEXT, "glIsFramebufferEXT");
-    missing += load(hx_ptrc_glIsRenderbufferEXT, "glIsRenderbufferEXT");
-    missing += load(hx_ptrc_glRenderbufferStorageEXT, "glRenderbufferStorageEXT");
+        loadFunction(hx_ptrc_glGetRenderbufferParameterivEXT, lookup, "glGetRenderbufferParameterivEXT");
+    missing += loadFunction(hx_ptrc_glIsFramebufferEXT, lookup, "glIsFramebufferEXT");
+    missing += loadFunction(hx_ptrc_glIsRenderbufferEXT, lookup, "glIsRenderbufferEXT");
+    missing += loadFunction(hx_ptrc_glRenderbufferStorageEXT, lookup, "glRenderbufferStorageEXT");
     return missing;
 }
 
@@ -337,7 +333,7 @@ int hxogl_LoadFunctions(void)
     // From 3.0 on the single extension string may be gone (core profiles);
     // the names come one by one.
     PFNGLGETSTRINGIPROC getStringi = nullptr;
-    if (load(getStringi, "glGetStringi") != 0)
+    if (loadFunction(getStringi, lookup, "glGetStringi") != 0)
         return 1;
 
     GLint count = 0;

@@ -153,6 +153,8 @@ extern PFNGLRENDERBUFFERSTORAGEEXTPROC hx_ptrc_glRenderbufferStorageEXT;
 // Resets the flags, makes sure the version is known and reads the current
 // context's extension list. Always returns 1.
 int hxogl_LoadFunctions(void);
+// Test hook: the cached version, queried first if unknown; the library itself
+// asks hxogl_IsVersionGEQ.
 int hxogl_GetMajorVersion(void);
 int hxogl_GetMinorVersion(void);
 int hxogl_IsVersionGEQ(int majorVersion, int minorVersion);
@@ -164,8 +166,8 @@ namespace hx::priv
 using GlEntryPoint = void (*)();
 using GlEntryPointLookup = GlEntryPoint (*)(const char* name);
 
-// Where the loaders look entry points up; null restores the default, the
-// current context's lookup. Tests put a lookup of their own in its place.
+// Test hook: where the loaders look entry points up; null restores the
+// default, the current context's lookup.
 void setGlLoaderLookup(GlEntryPointLookup lookup);
 
 // Marks the extensions named in one space-separated list, running their loaders.
@@ -175,7 +177,8 @@ void ProcExtsFromExtString(const char* extensions);
 // has no '.', leaving both values 0.
 bool parseGlVersionString(const char* version, int& majorVersion, int& minorVersion);
 
-// Presets the version cache, as if a context of that version had been queried.
+// Test hook: presets the version cache, as if a context of that version had
+// been queried.
 void setGlVersionCache(int majorVersion, int minorVersion);
 
 } // namespace hx::priv

@@ -3,24 +3,34 @@
 #include "graphics/GLConversions.hpp"
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
+#include "graphics/PendingBatch.hpp"
 
 #include <halvex/graphics/Drawable.hpp>
 #include <halvex/graphics/Shader.hpp>
 #include <halvex/graphics/Texture.hpp>
 #include <halvex/system/Err.hpp>
 
+#include <algorithm>
 #include <cstddef>
 
 namespace hx
 {
 
-RenderTarget::RenderTarget() : defaultView(), view(), stateCache{false, false, BlendMode(), 0, false, {}} {}
+RenderTarget::RenderTarget()
+    : defaultView(), view(), stateCache{false, false, BlendMode(), 0, false, nullptr},
+      batching(true), batch{{}, 0, Points, BlendMode(), nullptr, 0, nullptr, nullptr}
+{
+}
 
-RenderTarget::~RenderTarget() = default;
+RenderTarget::~RenderTarget()
+{
+    releaseBatch();
+}
 
 void RenderTarget::clear(const Color& color)
 {
-    if (!activate(true))
+    flushBatch();
+    if (!activateForDrawing())
         return;
 
     applyTexture(nullptr);
@@ -28,8 +38,21 @@ void RenderTarget::clear(const Color& color)
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
+void RenderTarget::setBatching(bool enabled)
+{
+    flushBatch();
+    batching = enabled;
+}
+
+bool RenderTarget::isBatching() const
+{
+    return batching;
+}
+
 void RenderTarget::setView(const View& newView)
 {
+    // What was collected belongs to the old view.
+    flushBatch();
     view = newView;
     stateCache.viewDirty = true;
 }
@@ -88,71 +111,265 @@ void RenderTarget::draw(const Drawable& drawable, const RenderStates& states)
     drawable.draw(*this, states);
 }
 
+namespace
+{
+
+// How a primitive joins a stream: strips and fans become their triangles,
+// line strips their segments; the others join as they are, without a trailing
+// incomplete primitive, which would pair with the next draw's vertices.
+struct Joined
+{
+    PrimitiveType type;
+    std::size_t count;
+};
+
+Joined joinedForm(PrimitiveType type, std::size_t count)
+{
+    switch (type)
+    {
+    case Points:
+        return {Points, count};
+    case Lines:
+        return {Lines, count - count % 2};
+    case LineStrip:
+        return {Lines, count < 2 ? 0 : 2 * (count - 1)};
+    case Triangles:
+        return {Triangles, count - count % 3};
+    case TriangleStrip:
+    case TriangleFan:
+        return {Triangles, count < 3 ? 0 : 3 * (count - 2)};
+    default:
+        return {Quads, count - count % 4};
+    }
+}
+
+inline void transformInto(Vertex* out, const Vertex* in, std::size_t count, const Transform& transform)
+{
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        out[i].position = transform.transformPoint(in[i].position);
+        out[i].color = in[i].color;
+        out[i].texCoords = in[i].texCoords;
+    }
+}
+
+// Writes the primitives of already transformed vertices in their joined form.
+// Each triangle keeps the vertex order OpenGL gives it in the strip or fan, so
+// that its interpolation rounds the same way.
+void expandInto(Vertex* out, const Vertex* in, std::size_t count, PrimitiveType type)
+{
+    switch (type)
+    {
+    case LineStrip:
+        for (std::size_t i = 0; i + 1 < count; ++i)
+        {
+            *out++ = in[i];
+            *out++ = in[i + 1];
+        }
+        break;
+    case TriangleStrip:
+        for (std::size_t i = 0; i + 2 < count; ++i)
+        {
+            const bool odd = (i & 1) != 0;
+            *out++ = in[odd ? i + 1 : i];
+            *out++ = in[odd ? i : i + 1];
+            *out++ = in[i + 2];
+        }
+        break;
+    default: // TriangleFan
+        for (std::size_t i = 0; i + 2 < count; ++i)
+        {
+            *out++ = in[0];
+            *out++ = in[i + 1];
+            *out++ = in[i + 2];
+        }
+        break;
+    }
+}
+
+} // namespace
+
 void RenderTarget::draw(const Vertex* vertices, std::size_t vertexCount, PrimitiveType type,
                         const RenderStates& states)
 {
     if (!vertices || (vertexCount == 0))
         return;
 
-    if (!activate(true))
+    if (vertexCount > SmallDrawLimit)
+    {
+        drawNow(vertices, vertexCount, type, states);
+        return;
+    }
+
+    const std::uint64_t textureId = states.texture ? states.texture->cacheId : 0;
+    // Without batching every draw goes out as it came.
+    const Joined joined = batching ? joinedForm(type, vertexCount) : Joined{type, vertexCount};
+    if (joined.count == 0)
         return;
 
-    if (!stateCache.statesInitialized)
-        resetGLStates();
+    if ((batch.count != 0) &&
+        ((joined.type != batch.type) || (states.texture != batch.texture) || (textureId != batch.textureId) ||
+         (states.shader != batch.shader) || (states.blendMode != batch.blendMode) ||
+         (batch.count + joined.count > BatchSize)))
+        flushBatch();
 
-    // A batch this small is cheaper to transform here than to give it a
-    // modelview matrix of its own.
-    const bool small = vertexCount <= VertexCacheSize;
-    if (small)
+    if (batch.count == 0)
     {
-        for (std::size_t i = 0; i < vertexCount; ++i)
+        if (batching)
         {
-            Vertex& cached = stateCache.cachedVertices[i];
-            cached.position = states.transform.transformPoint(vertices[i].position);
-            cached.color = vertices[i].color;
-            cached.texCoords = vertices[i].texCoords;
+            priv::PendingBatch& record = priv::PendingBatch::get();
+            if (record.getTarget() && (record.getTarget() != this))
+                record.getTarget()->flushBatch();
+            record.collect(this);
+            batch.owner = &record;
         }
-        if (!stateCache.cacheVerticesInUse)
-            applyTransform(Transform::Identity);
+        batch.type = joined.type;
+        batch.blendMode = states.blendMode;
+        batch.texture = states.texture;
+        batch.textureId = textureId;
+        batch.shader = states.shader;
+    }
+
+    const std::size_t needed = batch.count + joined.count;
+    if (needed > batch.storage.size())
+        batch.storage.resize(std::max<std::size_t>(needed, 2 * batch.storage.size()));
+
+    Vertex* out = batch.storage.data() + batch.count;
+    if (joined.type == type)
+    {
+        transformInto(out, vertices, joined.count, states.transform);
+    }
+    else if (vertexCount <= 4)
+    {
+        Vertex corners[4];
+        transformInto(corners, vertices, vertexCount, states.transform);
+        expandInto(out, corners, vertexCount, type);
     }
     else
     {
-        applyTransform(states.transform);
+        if (scratch.size() < vertexCount)
+            scratch.resize(SmallDrawLimit);
+        transformInto(scratch.data(), vertices, vertexCount, states.transform);
+        expandInto(out, scratch.data(), vertexCount, type);
     }
+    batch.count = needed;
 
+    if (!batching)
+        flushBatch();
+}
+
+void RenderTarget::flushBatch()
+{
+    if (batch.count == 0)
+        return;
+
+    // Let go first: the activation below may flush, and must not come back here.
+    const std::size_t count = batch.count;
+    batch.count = 0;
+    releaseBatch();
+
+    if (!setUpStates())
+        return;
+
+    // The vertices are transformed already.
+    if (!stateCache.modelviewIsIdentity)
+    {
+        applyTransform(Transform::Identity);
+        stateCache.modelviewIsIdentity = true;
+    }
     if (stateCache.viewDirty)
         applyCurrentView();
+    applyDrawStates(batch.blendMode, batch.texture, batch.textureId, batch.shader);
+    pointArraysAt(batch.storage.data());
 
-    if (states.blendMode != stateCache.appliedBlendMode)
-        applyBlendMode(states.blendMode);
+    glDrawArrays(priv::modes[batch.type], 0, static_cast<GLsizei>(count));
 
+    if (batch.shader)
+        applyShader(nullptr);
+}
+
+void RenderTarget::drawNow(const Vertex* vertices, std::size_t vertexCount, PrimitiveType type,
+                           const RenderStates& states)
+{
+    flushBatch();
+    if (!setUpStates())
+        return;
+
+    applyTransform(states.transform);
+    stateCache.modelviewIsIdentity = false;
+    if (stateCache.viewDirty)
+        applyCurrentView();
     const std::uint64_t textureId = states.texture ? states.texture->cacheId : 0;
-    if (textureId != stateCache.boundTextureId)
-        applyTexture(states.texture);
+    applyDrawStates(states.blendMode, states.texture, textureId, states.shader);
 
-    if (states.shader)
-        applyShader(states.shader);
-
-    // Between two small draws the pointers already aim at the cache.
-    if (!(small && stateCache.cacheVerticesInUse))
-    {
-        const char* data = reinterpret_cast<const char*>(small ? stateCache.cachedVertices : vertices);
-        glVertexPointer(2, GL_FLOAT, sizeof(Vertex), data + offsetof(Vertex, position));
-        glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), data + offsetof(Vertex, color));
-        glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), data + offsetof(Vertex, texCoords));
-    }
+    const char* data = reinterpret_cast<const char*>(vertices);
+    glVertexPointer(2, GL_FLOAT, sizeof(Vertex), data + offsetof(Vertex, position));
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), data + offsetof(Vertex, color));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), data + offsetof(Vertex, texCoords));
+    // The caller's array may be gone by the next draw.
+    stateCache.arraysData = nullptr;
 
     glDrawArrays(priv::modes[type], 0, static_cast<GLsizei>(vertexCount));
 
     if (states.shader)
         applyShader(nullptr);
+}
 
-    stateCache.cacheVerticesInUse = small;
+bool RenderTarget::activateForDrawing()
+{
+    if (priv::PendingBatch::anyCollecting())
+    {
+        RenderTarget* collecting = priv::PendingBatch::get().getTarget();
+        if (collecting && (collecting != this))
+            collecting->flushBatch();
+    }
+    return activate(true);
+}
+
+void RenderTarget::releaseBatch()
+{
+    if (batch.owner)
+    {
+        batch.owner->release(this);
+        batch.owner = nullptr;
+    }
+}
+
+bool RenderTarget::setUpStates()
+{
+    if (!activateForDrawing())
+        return false;
+    if (!stateCache.statesInitialized)
+        resetGLStates();
+    return true;
+}
+
+void RenderTarget::applyDrawStates(const BlendMode& blendMode, const Texture* texture,
+                                   std::uint64_t textureId, const Shader* shader)
+{
+    if (blendMode != stateCache.appliedBlendMode)
+        applyBlendMode(blendMode);
+    if (textureId != stateCache.boundTextureId)
+        applyTexture(texture);
+    if (shader)
+        applyShader(shader);
+}
+
+void RenderTarget::pointArraysAt(const Vertex* data)
+{
+    if (data == stateCache.arraysData)
+        return;
+    const char* bytes = reinterpret_cast<const char*>(data);
+    glVertexPointer(2, GL_FLOAT, sizeof(Vertex), bytes + offsetof(Vertex, position));
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), bytes + offsetof(Vertex, color));
+    glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), bytes + offsetof(Vertex, texCoords));
+    stateCache.arraysData = data;
 }
 
 void RenderTarget::pushGLStates()
 {
-    if (activate(true))
+    flushBatch();
+    if (activateForDrawing())
     {
         glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
         glPushAttrib(GL_ALL_ATTRIB_BITS);
@@ -168,7 +385,8 @@ void RenderTarget::pushGLStates()
 
 void RenderTarget::popGLStates()
 {
-    if (!activate(true))
+    flushBatch();
+    if (!activateForDrawing())
         return;
 
     glMatrixMode(GL_PROJECTION);
@@ -184,11 +402,13 @@ void RenderTarget::popGLStates()
 
 void RenderTarget::resetGLStates()
 {
+    flushBatch();
+
     // First, before activating: the first availability test may make a
     // temporary context of its own current.
     const bool shadersAvailable = Shader::isAvailable();
 
-    if (!activate(true))
+    if (!activateForDrawing())
         return;
 
     priv::ensureExtensionsInit();
@@ -213,16 +433,21 @@ void RenderTarget::resetGLStates()
 
     applyBlendMode(BlendAlpha);
     applyTransform(Transform::Identity);
+    stateCache.modelviewIsIdentity = true;
     applyTexture(nullptr);
     if (shadersAvailable)
         applyShader(nullptr);
 
-    stateCache.cacheVerticesInUse = false;
+    stateCache.arraysData = nullptr;
     setView(getView());
 }
 
 void RenderTarget::initialize()
 {
+    // A new context or size: what was collected for the old one is dropped.
+    batch.count = 0;
+    releaseBatch();
+
     defaultView.reset(FloatRect(0, 0, static_cast<float>(getSize().x), static_cast<float>(getSize().y)));
     view = defaultView;
     stateCache.statesInitialized = false;

@@ -1,6 +1,7 @@
 #include <halvex/graphics/RenderWindow.hpp>
 
 #include "graphics/OpenGL.hpp"
+#include "graphics/PendingBatch.hpp"
 
 #include <halvex/graphics/Image.hpp>
 
@@ -29,6 +30,18 @@ RenderWindow::~RenderWindow() = default;
 Vector2u RenderWindow::getSize() const
 {
     return Window::getSize();
+}
+
+bool RenderWindow::setActive(bool active) const
+{
+    priv::PendingBatch::flush();
+    return Window::setActive(active);
+}
+
+void RenderWindow::display()
+{
+    flushBatch();
+    Window::display();
 }
 
 Image RenderWindow::capture() const
@@ -65,7 +78,8 @@ void RenderWindow::onResize()
 
 bool RenderWindow::activate(bool active)
 {
-    return setActive(active);
+    // The render target has flushed what it must.
+    return Window::setActive(active);
 }
 
 } // namespace hx

@@ -3,8 +3,9 @@
 #include "graphics/FileName.hpp"
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
+#include "graphics/PendingBatch.hpp"
 #include "graphics/ShaderUnits.hpp"
-#include "window/GlContext.hpp"
+#include "window/ContextSupport.hpp"
 
 #include <halvex/graphics/Color.hpp>
 #include <halvex/graphics/Texture.hpp>
@@ -114,6 +115,7 @@ Shader::Shader() : program(0), currentTextureLocation(-1) {}
 
 Shader::~Shader()
 {
+    priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
     if (program)
         glDeleteObjectARB(program);
@@ -217,6 +219,7 @@ void Shader::setUniform(const std::string& name, Apply apply)
 {
     if (!program)
         return;
+    priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
     UniformBinder binder(program);
     const int location = getParamLocation(name);
@@ -269,6 +272,7 @@ void Shader::setParameter(const std::string& name, const Texture& texture)
 {
     if (!program)
         return;
+    priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
     const int location = getParamLocation(name);
     if (location == -1)
@@ -295,6 +299,7 @@ void Shader::setParameter(const std::string& name, CurrentTextureType)
 {
     if (!program)
         return;
+    priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
     currentTextureLocation = getParamLocation(name);
 }
@@ -331,20 +336,13 @@ bool Shader::isAvailable()
 {
     Lock lock(mutex);
     static const bool available = [] {
-        // A context of our own: the answer must not depend on the caller's.
-        // The caller's context is made current again afterwards, or a first
-        // load would silently move its drawing to the internal context.
-        priv::GlContext* previous = priv::GlContext::getActiveContext();
         bool supported = false;
-        {
-            Context context;
+        priv::withOwnContext([&supported] {
             priv::ensureExtensionsInit();
             supported = hxogl_ext_ARB_multitexture && hxogl_ext_ARB_shading_language_100 &&
                         hxogl_ext_ARB_shader_objects && hxogl_ext_ARB_vertex_shader &&
                         hxogl_ext_ARB_fragment_shader;
-        }
-        if (previous)
-            previous->setActive(true);
+        });
         return supported;
     }();
     return available;
@@ -352,6 +350,7 @@ bool Shader::isAvailable()
 
 bool Shader::compile(const char* vertexShaderCode, const char* fragmentShaderCode)
 {
+    priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
 
     if (!isAvailable())

@@ -3,8 +3,9 @@
 #include "graphics/FileName.hpp"
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
+#include "graphics/PendingBatch.hpp"
 #include "graphics/TextureSaver.hpp"
-#include "window/GlContext.hpp"
+#include "window/ContextSupport.hpp"
 
 #include <halvex/graphics/Image.hpp>
 #include <halvex/system/Err.hpp>
@@ -70,6 +71,7 @@ Texture::Texture(const Texture& copy)
 
 Texture::~Texture()
 {
+    priv::PendingBatch::flushIfUses(*this);
     if (textureId)
     {
         ensureGlContext();
@@ -82,6 +84,7 @@ Texture& Texture::operator=(const Texture& right)
 {
     // The copy is made before anything changes, so self-assignment is safe.
     Texture temporary(right);
+    priv::PendingBatch::flushIfUses(*this);
     std::swap(size, temporary.size);
     std::swap(actualSize, temporary.actualSize);
     std::swap(textureId, temporary.textureId);
@@ -110,6 +113,7 @@ bool Texture::create(unsigned int width, unsigned int height)
         return false;
     }
 
+    priv::PendingBatch::flushIfUses(*this);
     size = Vector2u(width, height);
     actualSize = actual;
     pixelsFlipped = false;
@@ -261,6 +265,7 @@ void Texture::update(const std::uint8_t* pixels, unsigned int width, unsigned in
     if (!pixels || !textureId)
         return;
 
+    priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
     priv::TextureSaver saver;
     glBindTexture(GL_TEXTURE_2D, textureId);
@@ -288,7 +293,11 @@ void Texture::update(const Window& window)
 
 void Texture::update(const Window& window, unsigned int x, unsigned int y)
 {
-    if (!textureId || !window.setActive(true))
+    if (!textureId)
+        return;
+    // Whatever was collected, maybe for this very window, is drawn before the copy.
+    priv::PendingBatch::flush();
+    if (!window.setActive(true))
         return;
 
     priv::TextureSaver saver;
@@ -307,6 +316,7 @@ void Texture::setSmooth(bool newSmooth)
     smooth = newSmooth;
     if (!textureId)
         return;
+    priv::PendingBatch::flushIfUses(*this);
 
     ensureGlContext();
     priv::TextureSaver saver;
@@ -327,6 +337,7 @@ void Texture::setRepeated(bool newRepeated)
     repeated = newRepeated;
     if (!textureId)
         return;
+    priv::PendingBatch::flushIfUses(*this);
 
     ensureGlContext();
     priv::TextureSaver saver;
@@ -391,16 +402,8 @@ unsigned int Texture::getMaximumSize()
     static GLint maxSize = 0;
     if (!checked)
     {
-        // A context of our own, so the query works with none active. Its end
-        // would leave the thread on its internal context: the caller's context,
-        // often the one being drawn into, is made current again.
-        priv::GlContext* previous = priv::GlContext::getActiveContext();
-        {
-            Context context;
-            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-        }
-        if (previous)
-            previous->setActive(true);
+        // A context of our own, so the query works with none active.
+        priv::withOwnContext([] { glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize); });
         checked = true;
     }
     return static_cast<unsigned int>(maxSize);

@@ -3,7 +3,6 @@
 #include "graphics/Angle.hpp"
 
 #include <algorithm>
-#include <cmath>
 
 namespace hx
 {
@@ -92,17 +91,17 @@ Transform& Transform::translate(const Vector2f& offset)
 
 Transform& Transform::rotate(float angle)
 {
-    const float radians = priv::degreesToRadians(angle);
-    const float cosine = std::cos(radians);
-    const float sine = std::sin(radians);
+    float sine = 0.f;
+    float cosine = 0.f;
+    priv::sinCos(priv::degreesToRadians(angle), sine, cosine);
     return combine(Transform(cosine, -sine, 0.f, sine, cosine, 0.f, 0.f, 0.f, 1.f));
 }
 
 Transform& Transform::rotate(float angle, float centerX, float centerY)
 {
-    const float radians = priv::degreesToRadians(angle);
-    const float cosine = std::cos(radians);
-    const float sine = std::sin(radians);
+    float sine = 0.f;
+    float cosine = 0.f;
+    priv::sinCos(priv::degreesToRadians(angle), sine, cosine);
     return combine(Transform(cosine, -sine, centerX * (1.f - cosine) + centerY * sine, sine, cosine,
                              centerY * (1.f - cosine) - centerX * sine, 0.f, 0.f, 1.f));
 }

@@ -2,8 +2,6 @@
 
 #include "graphics/Angle.hpp"
 
-#include <cmath>
-
 namespace hx
 {
 
@@ -111,9 +109,9 @@ const Transform& Transformable::getTransform() const
     {
         // The angle is negated so that, with y pointing down, a positive
         // rotation turns clockwise on the screen.
-        const float angle = -priv::degreesToRadians(rotation);
-        const float cosine = std::cos(angle);
-        const float sine = std::sin(angle);
+        float sine = 0.f;
+        float cosine = 0.f;
+        priv::sinCos(-priv::degreesToRadians(rotation), sine, cosine);
         const float sxc = scaleFactors.x * cosine;
         const float syc = scaleFactors.y * cosine;
         const float sxs = scaleFactors.x * sine;

@@ -2,8 +2,6 @@
 
 #include "graphics/Angle.hpp"
 
-#include <cmath>
-
 namespace hx
 {
 
@@ -114,9 +112,9 @@ const Transform& View::getTransform() const
     {
         // Not negated, unlike a transformable's angle: with the same matrix
         // layout this turns the world by -rotation, undoing the camera's turn.
-        const float angle = priv::degreesToRadians(rotation);
-        const float cosine = std::cos(angle);
-        const float sine = std::sin(angle);
+        float sine = 0.f;
+        float cosine = 0.f;
+        priv::sinCos(priv::degreesToRadians(rotation), sine, cosine);
         const float tx = -center.x * cosine - center.y * sine + center.x;
         const float ty = center.x * sine - center.y * cosine + center.y;
 

@@ -1,6 +1,6 @@
 #include <halvex/system/Clock.hpp>
 
-#include "system/win32/ClockImpl.hpp"
+#include "system/ClockImpl.hpp"
 
 namespace hx
 {

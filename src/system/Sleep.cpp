@@ -1,6 +1,6 @@
 #include <halvex/system/Sleep.hpp>
 
-#include "system/win32/SleepImpl.hpp"
+#include "system/SleepImpl.hpp"
 
 namespace hx
 {

@@ -1,5 +1,7 @@
 #include <halvex/system/String.hpp>
 
+#include "system/Utf16.hpp"
+
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
@@ -15,10 +17,7 @@ const unsigned char firstBytes[7] = {0x00, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
 
 constexpr unsigned int replacementChar = 0xFFFD;
 
-bool isSurrogate(unsigned int c)
-{
-    return c >= 0xD800 && c <= 0xDFFF;
-}
+using hx::priv::utf16::isSurrogate;
 
 // Bytes that c takes in UTF-8; 0 when it cannot be encoded.
 std::size_t utf8Length(unsigned int c)
@@ -30,13 +29,6 @@ std::size_t utf8Length(unsigned int c)
     if (c < 0x10000)
         return isSurrogate(c) ? 0 : 3;
     return c <= 0x10FFFF ? 4 : 0;
-}
-
-std::size_t utf16Length(unsigned int c)
-{
-    if (c < 0x10000)
-        return isSurrogate(c) ? 0 : 1;
-    return c <= 0x10FFFF ? 2 : 0;
 }
 
 bool hasNonAscii(const unsigned char* bytes)
@@ -57,7 +49,7 @@ void assignUnits(std::basic_string<unsigned int>& codePoints, const Unit* units,
 }
 
 // A 16-bit wchar_t holds UTF-16 (Windows): a well-formed surrogate pair becomes
-// one code point, and a lone surrogate stays as its own value, like any unit.
+// one code point, and a lone surrogate is kept as a code point of its own value.
 // A 32-bit wchar_t already holds code points.
 void assignWide(std::basic_string<unsigned int>& codePoints, const wchar_t* units, std::size_t count)
 {
@@ -75,41 +67,30 @@ void assignWide(std::basic_string<unsigned int>& codePoints, const wchar_t* unit
         while (p < end)
         {
             unsigned int unit = static_cast<std::uint16_t>(*p++);
-            if ((unit & 0xFC00u) == 0xD800u && p < end &&
-                (static_cast<std::uint16_t>(*p) & 0xFC00u) == 0xDC00u)
-                unit = 0x10000 + ((unit - 0xD800u) << 10) + (static_cast<std::uint16_t>(*p++) - 0xDC00u);
+            if (hx::priv::utf16::isHighSurrogate(unit) && p < end &&
+                hx::priv::utf16::isLowSurrogate(static_cast<std::uint16_t>(*p)))
+                unit = hx::priv::utf16::decodePair(unit, static_cast<std::uint16_t>(*p++));
             *out++ = unit;
         }
         codePoints.resize(static_cast<std::size_t>(out - first));
     }
 }
 
-// UTF-16 for toUtf16, and for toWideString where wchar_t is 16 bits.
+// UTF-16 for toUtf16, and for toWideString where wchar_t is 16 bits: surrogate
+// code points and values above U+10FFFF are dropped.
 template <typename Unit>
 std::basic_string<Unit> encodeUtf16(const std::basic_string<unsigned int>& codePoints)
 {
     std::size_t length = 0;
     for (unsigned int c : codePoints)
-        length += utf16Length(c);
+        length += hx::priv::utf16::length(c);
 
     std::basic_string<Unit> output(length, 0);
     if (length == 0)
         return output;
     Unit* out = &output[0];
     for (unsigned int c : codePoints)
-    {
-        if (c < 0x10000)
-        {
-            if (!isSurrogate(c))
-                *out++ = static_cast<Unit>(c);
-        }
-        else if (c <= 0x10FFFF)
-        {
-            const unsigned int d = c - 0x10000;
-            *out++ = static_cast<Unit>((d >> 10) + 0xD800);
-            *out++ = static_cast<Unit>((d & 0x3FF) + 0xDC00);
-        }
-    }
+        out = hx::priv::utf16::encode(c, out);
     return output;
 }
 
@@ -293,13 +274,14 @@ String String::fromUtf16(const unsigned short* begin, const unsigned short* end)
         {
             *out++ = unit;
         }
-        else if (unit <= 0xDBFF && p < end && *p >= 0xDC00 && *p <= 0xDFFF)
+        else if (hx::priv::utf16::isHighSurrogate(unit) && p < end && hx::priv::utf16::isLowSurrogate(*p))
         {
-            *out++ = 0x10000 + ((unit - 0xD800) << 10) + (*p++ - 0xDC00u);
+            *out++ = hx::priv::utf16::decodePair(unit, *p++);
         }
         else
         {
-            // A lone surrogate; a high one followed by a non-low unit leaves that unit.
+            // A lone surrogate becomes U+FFFD; a high one followed by a unit that
+            // is no low surrogate leaves that unit to be read on its own.
             *out++ = replacementChar;
         }
     }

@@ -1,6 +1,6 @@
 #include <halvex/system/ThreadLocal.hpp>
 
-#include "system/win32/ThreadLocalImpl.hpp"
+#include "system/ThreadLocalImpl.hpp"
 
 namespace hx
 {

@@ -1,6 +1,6 @@
 #include "window/GlContext.hpp"
 
-#include "window/win32/WglContext.hpp"
+#include "window/GlContextImpl.hpp"
 
 #include <halvex/system/Err.hpp>
 #include <halvex/system/Lock.hpp>
@@ -83,7 +83,7 @@ ThreadRecord& ownRecord()
         record = new ThreadRecord;
         records.insert(record);
         threadRecord.setValue(record);
-        hx::priv::WglContext::watchThreadEnd(record);
+        hx::priv::GlContextImpl::watchThreadEnd(record);
     }
     return *record;
 }
@@ -113,7 +113,7 @@ void GlContext::globalInit()
 {
     Lock lock(mutex);
 
-    sharedContext = new WglContext(nullptr);
+    sharedContext = new GlContextImpl(nullptr);
     sharedContext->initialize();
 
     // The shared context only holds the objects; drawing goes to the thread's
@@ -149,7 +149,7 @@ void GlContext::globalCleanup()
         delete internal;
     }
 
-    WglContext::deleteDeferred();
+    GlContextImpl::deleteDeferred();
 }
 
 void GlContext::ensureContext()
@@ -162,7 +162,7 @@ GlContext* GlContext::create()
 {
     Lock lock(mutex);
 
-    GlContext* context = new WglContext(static_cast<WglContext*>(sharedContext));
+    GlContext* context = new GlContextImpl(static_cast<GlContextImpl*>(sharedContext));
     context->initialize();
     return context;
 }
@@ -174,7 +174,8 @@ GlContext* GlContext::create(const ContextSettings& settings, unsigned int width
 
     Lock lock(mutex);
 
-    GlContext* context = new WglContext(static_cast<WglContext*>(sharedContext), settings, width, height);
+    GlContext* context =
+        new GlContextImpl(static_cast<GlContextImpl*>(sharedContext), settings, width, height);
     context->initialize();
     context->checkSettings(settings);
     return context;
@@ -188,7 +189,7 @@ GlContext* GlContext::create(const ContextSettings& settings, const WindowImpl* 
     Lock lock(mutex);
 
     GlContext* context =
-        new WglContext(static_cast<WglContext*>(sharedContext), settings, owner, bitsPerPixel);
+        new GlContextImpl(static_cast<GlContextImpl*>(sharedContext), settings, owner, bitsPerPixel);
     context->initialize();
     context->checkSettings(settings);
     return context;
@@ -197,7 +198,7 @@ GlContext* GlContext::create(const ContextSettings& settings, const WindowImpl* 
 GlFunctionPointer GlContext::getFunction(const char* name)
 {
     Lock lock(mutex);
-    return WglContext::getFunction(name);
+    return GlContextImpl::getFunction(name);
 }
 
 GlContext* GlContext::getActiveContext()
@@ -292,7 +293,7 @@ GlContext* GlContext::getInternalContext()
         delete retired;
     }
 
-    GlContext* context = new WglContext(static_cast<WglContext*>(sharedContext));
+    GlContext* context = new GlContextImpl(static_cast<GlContextImpl*>(sharedContext));
     own.internal = context;
     context->initialize();
     return context;
@@ -425,7 +426,7 @@ void GlContext::threadEnded(void* value)
 
     // Whatever the thread still has current is let go, so that its owner can
     // delete it, and so are handles that waited for this thread.
-    WglContext::releaseThread();
+    GlContextImpl::releaseThread();
 }
 
 int GlContext::evaluateFormat(unsigned int bitsPerPixel, const ContextSettings& settings, int colorBits,

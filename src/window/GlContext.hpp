@@ -40,8 +40,8 @@ public:
     // The context last made current on the calling thread by this class, or null.
     static GlContext* getActiveContext();
 
-    // Number of context objects alive in the process; the bookkeeping's own
-    // contexts included.
+    // Test hook: the number of context objects alive in the process, the
+    // bookkeeping's own contexts included.
     static unsigned int getLiveCount();
 
     // Frees what the ending thread's record holds; the platform calls it on

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "window/JoystickCapabilities.hpp"
+#include "window/JoystickImpl.hpp"
 #include "window/JoystickState.hpp"
-#include "window/win32/JoystickImpl.hpp"
 
 #include <halvex/system/NonCopyable.hpp>
 #include <halvex/window/Joystick.hpp>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "window/win32/SensorImpl.hpp"
+#include "window/SensorImpl.hpp"
 
 #include <halvex/system/NonCopyable.hpp>
 #include <halvex/system/Vector3.hpp>

@@ -1,6 +1,6 @@
 #include <halvex/window/VideoMode.hpp>
 
-#include "window/win32/VideoModeImpl.hpp"
+#include "window/VideoModeImpl.hpp"
 
 #include <algorithm>
 #include <functional>

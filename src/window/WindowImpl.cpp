@@ -2,7 +2,6 @@
 
 #include "window/JoystickManager.hpp"
 #include "window/SensorManager.hpp"
-#include "window/win32/WindowImplWin32.hpp"
 
 #include <halvex/system/Err.hpp>
 #include <halvex/system/Sleep.hpp>
@@ -12,17 +11,6 @@
 
 namespace hx::priv
 {
-
-WindowImpl* WindowImpl::create(VideoMode mode, const String& title, unsigned int style,
-                               const ContextSettings& settings)
-{
-    return new WindowImplWin32(mode, title, style, settings);
-}
-
-WindowImpl* WindowImpl::create(WindowHandle handle)
-{
-    return new WindowImplWin32(handle);
-}
 
 WindowImpl::WindowImpl() : joystickStates(), sensorValue(), joystickThreshold(0.1f)
 {
@@ -86,6 +74,34 @@ bool WindowImpl::popEvent(Event& event, bool block)
 
 void WindowImpl::setLiveResize(bool) {}
 
+void WindowImpl::inputJoystickConnected(unsigned int joystick, bool connected)
+{
+    Event event = make(connected ? Event::JoystickConnected : Event::JoystickDisconnected);
+    event.joystickConnect.joystick = joystick;
+    events.push(event);
+}
+
+void WindowImpl::inputJoystickMoved(unsigned int joystick, Joystick::Axis axis, float position)
+{
+    Event event = make(Event::JoystickMoved);
+    event.joystickMove = {joystick, axis, position};
+    events.push(event);
+}
+
+void WindowImpl::inputJoystickButton(unsigned int joystick, unsigned int button, bool pressed)
+{
+    Event event = make(pressed ? Event::JoystickButtonPressed : Event::JoystickButtonReleased);
+    event.joystickButton = {joystick, button};
+    events.push(event);
+}
+
+void WindowImpl::inputSensor(Sensor::Type type, const Vector3f& value)
+{
+    Event event = make(Event::SensorChanged);
+    event.sensor = {type, value.x, value.y, value.z};
+    events.push(event);
+}
+
 bool WindowImpl::pumpsMessages() const
 {
     return true;
@@ -109,12 +125,7 @@ void WindowImpl::processJoystickEvents()
         const JoystickCapabilities& capabilities = joysticks.getCapabilities(i);
 
         if (previous.connected != current.connected)
-        {
-            Event event;
-            event.type = current.connected ? Event::JoystickConnected : Event::JoystickDisconnected;
-            event.joystickConnect.joystick = i;
-            pushEvent(event);
-        }
+            inputJoystickConnected(i, current.connected);
 
         if (!current.connected)
             continue;
@@ -127,27 +138,13 @@ void WindowImpl::processJoystickEvents()
                 continue;
             const float difference = current.axes[a] - previous.axes[a];
             if (std::abs(static_cast<double>(difference)) >= static_cast<double>(joystickThreshold))
-            {
-                Event event;
-                event.type = Event::JoystickMoved;
-                event.joystickMove.joystick = i;
-                event.joystickMove.axis = static_cast<Joystick::Axis>(a);
-                event.joystickMove.position = current.axes[a];
-                pushEvent(event);
-            }
+                inputJoystickMoved(i, static_cast<Joystick::Axis>(a), current.axes[a]);
         }
 
         for (unsigned int b = 0; b < capabilities.buttonCount; ++b)
         {
             if (previous.buttons[b] != current.buttons[b])
-            {
-                Event event;
-                event.type =
-                    current.buttons[b] ? Event::JoystickButtonPressed : Event::JoystickButtonReleased;
-                event.joystickButton.joystick = i;
-                event.joystickButton.button = b;
-                pushEvent(event);
-            }
+                inputJoystickButton(i, b, current.buttons[b]);
         }
     }
 }
@@ -167,15 +164,7 @@ void WindowImpl::processSensorEvents()
         const Vector3f previous = sensorValue[i];
         sensorValue[i] = sensors.getValue(type);
         if (sensorValue[i] != previous)
-        {
-            Event event;
-            event.type = Event::SensorChanged;
-            event.sensor.type = type;
-            event.sensor.x = sensorValue[i].x;
-            event.sensor.y = sensorValue[i].y;
-            event.sensor.z = sensorValue[i].z;
-            pushEvent(event);
-        }
+            inputSensor(type, sensorValue[i]);
     }
 }
 

@@ -26,11 +26,11 @@ namespace priv
 class WindowImpl : NonCopyable
 {
 public:
-    // A new window of the library; the caller owns the result.
+    // The two factories are the platform's: a new window of the library, and an
+    // adopted window of the application. The caller owns the result.
     static WindowImpl* create(VideoMode mode, const String& title, unsigned int style,
                               const ContextSettings& settings);
 
-    // Adopts a window that the application made; the caller owns the result.
     static WindowImpl* create(WindowHandle handle);
 
     virtual ~WindowImpl();
@@ -63,8 +63,59 @@ public:
 protected:
     WindowImpl();
 
-    // Inline: every translated message ends here.
-    void pushEvent(const Event& event) { events.push(event); }
+    // What the platform reports, one call per kind of event; each queues the
+    // event it describes. Inline: every translated message ends in one of them.
+    void inputClosed() { pushEvent(Event::Closed); }
+    void inputResized(unsigned int width, unsigned int height)
+    {
+        Event event = make(Event::Resized);
+        event.size = {width, height};
+        events.push(event);
+    }
+    void inputFocus(bool gained) { pushEvent(gained ? Event::GainedFocus : Event::LostFocus); }
+    void inputKey(bool pressed, const Event::KeyEvent& key)
+    {
+        Event event = make(pressed ? Event::KeyPressed : Event::KeyReleased);
+        event.key = key;
+        events.push(event);
+    }
+    void inputText(unsigned int codePoint)
+    {
+        Event event = make(Event::TextEntered);
+        event.text.codePoint = codePoint;
+        events.push(event);
+    }
+    void inputMouseButton(bool pressed, Mouse::Button button, int x, int y)
+    {
+        Event event = make(pressed ? Event::MouseButtonPressed : Event::MouseButtonReleased);
+        event.mouseButton = {button, x, y};
+        events.push(event);
+    }
+    void inputMouseMoved(int x, int y)
+    {
+        Event event = make(Event::MouseMoved);
+        event.mouseMove = {x, y};
+        events.push(event);
+    }
+    void inputMouseCrossed(bool entered) { pushEvent(entered ? Event::MouseEntered : Event::MouseLeft); }
+    // delta in notches; the vertical wheel also reports the older whole-notch
+    // event first, its delta truncated toward zero.
+    void inputWheel(Mouse::Wheel wheel, float delta, int x, int y)
+    {
+        Event event = make(Event::MouseWheelMoved);
+        if (wheel == Mouse::VerticalWheel)
+        {
+            event.mouseWheel = {static_cast<int>(delta), x, y};
+            events.push(event);
+        }
+        event.type = Event::MouseWheelScrolled;
+        event.mouseWheelScroll = {wheel, delta, x, y};
+        events.push(event);
+    }
+    void inputJoystickConnected(unsigned int joystick, bool connected);
+    void inputJoystickMoved(unsigned int joystick, Joystick::Axis axis, float position);
+    void inputJoystickButton(unsigned int joystick, unsigned int button, bool pressed);
+    void inputSensor(Sensor::Type type, const Vector3f& value);
 
     bool hasPendingEvents() const;
 
@@ -80,6 +131,15 @@ private:
     // window gets every joystick and sensor event, whichever window polls.
     void processJoystickEvents();
     void processSensorEvents();
+
+    static Event make(Event::EventType type)
+    {
+        Event event{};
+        event.type = type;
+        return event;
+    }
+
+    void pushEvent(Event::EventType type) { events.push(make(type)); }
 
     std::queue<Event> events;
     JoystickState joystickStates[Joystick::Count];

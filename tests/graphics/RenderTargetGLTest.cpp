@@ -2,6 +2,8 @@
 // read back and by the OpenGL state each draw leaves behind. The cache checks
 // disturb a piece of state between two draws: a draw that re-applies it
 // overwrites the disturbance, one that trusts its cache leaves it in place.
+// Batching is off here, so that each draw leaves its state at once; the
+// batched path has tests of its own.
 #include "DrawCheck.hpp"
 #include "GLFixture.hpp"
 #include "GeometryCheck.hpp"
@@ -20,6 +22,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -36,6 +39,7 @@ protected:
         ASSERT_TRUE(window.isOpen());
         ASSERT_EQ(window.getSize(), hx::Vector2u(800, 600));
         ASSERT_TRUE(texture.loadFromImage(hxtest::quadrants(40, 40)));
+        window.setBatching(false);
         window.clear(hx::Color::Black);
         while (glGetError() != GL_NO_ERROR)
         {
@@ -288,10 +292,13 @@ TEST_F(RenderTargetGL, SecondSpriteWithTheSameTextureOnlyDraws)
 TEST_F(RenderTargetGL, LargeBatchesLoadTheirOwnTransform)
 {
     const auto small = rectangle(0, 0, 20, 20, hxtest::red);
-    // Five vertices: a fan around a square.
-    const hx::Vertex fan[5] = {hx::Vertex({10, 10}, hxtest::green), hx::Vertex({0, 0}, hxtest::green),
-                               hx::Vertex({20, 0}, hxtest::green), hx::Vertex({20, 20}, hxtest::green),
-                               hx::Vertex({0, 20}, hxtest::green)};
+    // One vertex more than a small draw: a fan from the centre of a square,
+    // round and round its corners.
+    std::vector<hx::Vertex> fan(hx::RenderTarget::SmallDrawLimit + 1);
+    const hx::Vector2f corners[4] = {{0, 0}, {20, 0}, {20, 20}, {0, 20}};
+    fan[0] = hx::Vertex({10, 10}, hxtest::green);
+    for (std::size_t i = 1; i < fan.size(); ++i)
+        fan[i] = hx::Vertex(corners[i % 4], hxtest::green);
     const hx::Transform shift = hx::Transform().translate(100, 100);
     const std::array<float, 16> identity = hxtest::matrixOf(hx::Transform::Identity);
 
@@ -301,13 +308,13 @@ TEST_F(RenderTargetGL, LargeBatchesLoadTheirOwnTransform)
     EXPECT_NE(cache, static_cast<const void*>(small.data()));
     EXPECT_TRUE(arraysPointAt(cache));
 
-    window.draw(fan, 5, hx::TriangleFan, hx::RenderStates(shift));
+    window.draw(fan.data(), fan.size(), hx::TriangleFan, hx::RenderStates(shift));
     EXPECT_EQ(hxtest::modelview(), hxtest::matrixOf(shift));
-    EXPECT_TRUE(arraysPointAt(fan));
+    EXPECT_TRUE(arraysPointAt(fan.data()));
 
     // Every large batch loads its matrix, whatever was loaded in between.
     glLoadIdentity();
-    window.draw(fan, 5, hx::TriangleFan, hx::RenderStates(shift));
+    window.draw(fan.data(), fan.size(), hx::TriangleFan, hx::RenderStates(shift));
     EXPECT_EQ(hxtest::modelview(), hxtest::matrixOf(shift));
 
     window.draw(small.data(), small.size(), hx::TriangleStrip, hx::RenderStates(shift));

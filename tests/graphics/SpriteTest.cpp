@@ -92,6 +92,8 @@ protected:
         ASSERT_TRUE(window.isOpen());
         ASSERT_TRUE(small.create(64, 32));
         ASSERT_TRUE(large.create(128, 128));
+        // Each draw hands its own four vertices to OpenGL at once.
+        window.setBatching(false);
     }
 
     void TearDown() override

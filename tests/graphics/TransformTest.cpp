@@ -1,10 +1,17 @@
 #include <halvex/graphics/Transform.hpp>
+#include <halvex/graphics/Transformable.hpp>
+#include <halvex/graphics/View.hpp>
 
 #include "graphics/GeometryCheck.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -175,6 +182,166 @@ TEST(Transform, TransformRectIsTheBoundingBox)
         EXPECT_NEAR(got.width, c.expected.width, 1e-4f) << c.what;
         EXPECT_NEAR(got.height, c.expected.height, 1e-4f) << c.what;
     }
+}
+
+// The rotations as they were first written: the runtime's cosf and sinf of
+// the angle in radians, each called on its own, and the wrap through fmod.
+struct RuntimeRotation
+{
+    explicit RuntimeRotation(float radians) : sine(std::sin(radians)), cosine(std::cos(radians)) {}
+    float sine;
+    float cosine;
+};
+
+float runtimeRadians(float degrees)
+{
+    return 3.1415927f * degrees / 180.f;
+}
+
+float runtimeWrap(float degrees)
+{
+    float wrapped = static_cast<float>(std::fmod(static_cast<double>(degrees), 360.0));
+    if (wrapped < 0.f)
+        wrapped += 360.f;
+    return wrapped;
+}
+
+// Distance in units in the last place; 0 means the same bits (or +0 and -0).
+std::int64_t ulps(float a, float b)
+{
+    if (a == b)
+        return 0;
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b) ? 0 : std::numeric_limits<std::int64_t>::max();
+    auto ordered = [](float f) {
+        std::int32_t bits = 0;
+        std::memcpy(&bits, &f, sizeof bits);
+        return bits < 0 ? -static_cast<std::int64_t>(bits & 0x7fffffff) : static_cast<std::int64_t>(bits);
+    };
+    return std::llabs(ordered(a) - ordered(b));
+}
+
+// The elements that carry the rotation in each of the three places that turn
+// an angle into a matrix, laid out so that each is plain +-sine or +-cosine:
+// a transformable with no scale, origin or position, Transform::rotate, and a
+// view of centre (0, 0) and size (2, -2).
+struct RotationElements
+{
+    float cosine[3];
+    float sine[3];
+};
+
+RotationElements libraryRotation(float degrees)
+{
+    hx::Transformable object;
+    object.setRotation(degrees);
+    const float* t = object.getTransform().getMatrix();
+    const Transform rotation = Transform().rotate(degrees);
+    const float* r = rotation.getMatrix();
+    hx::View view(Vector2f(0.f, 0.f), Vector2f(2.f, -2.f));
+    view.setRotation(degrees);
+    const float* v = view.getTransform().getMatrix();
+    // A transformable turns by -angle: its element 1 is -sin(-angle).
+    return {{t[0], r[0], v[0]}, {t[1], r[1], v[4]}};
+}
+
+RotationElements runtimeRotation(float degrees)
+{
+    const RuntimeRotation wrapped(-runtimeRadians(runtimeWrap(degrees)));
+    const RuntimeRotation direct(runtimeRadians(degrees));
+    const RuntimeRotation view(runtimeRadians(runtimeWrap(degrees)));
+    return {{wrapped.cosine, direct.cosine, view.cosine}, {-wrapped.sine, direct.sine, view.sine}};
+}
+
+TEST(Transform, RotationsMatchTheRuntimesSineAndCosine)
+{
+    struct Case
+    {
+        const char* what;
+        float degrees;
+        bool exact; // the same bits are required
+    };
+    const Case cases[] = {
+        {"0", 0.f, true},
+        {"90", 90.f, true},
+        {"180", 180.f, true},
+        {"270", 270.f, true},
+        {"-90", -90.f, true},
+        {"360", 360.f, true},
+        {"-360 * 3 + 90", -990.f, true},
+        {"360 * 5 + 270", 2070.f, true},
+        {"360 + 30", 390.f, false},
+        {"360 * 1000 + 12.5", 360012.5f, false},
+        {"-360 * 7 - 45", -2565.f, false},
+        {"45", 45.f, false},
+        {"33.3", 33.3f, false},
+        {"359.99997", 359.99997f, false},
+        {"tiny", 1e-30f, false},
+        {"tiny negative", -1e-30f, false},
+        {"denormal", 1e-40f, false},
+        {"huge", 1e30f, false},
+        {"huge negative", -3e20f, false},
+        {"beyond the reduction", 3e10f, false},
+        {"just below the reduction", 2.4e10f, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        hx::Transformable object;
+        object.setRotation(c.degrees);
+        hx::View view;
+        view.setRotation(c.degrees);
+        EXPECT_EQ(ulps(object.getRotation(), runtimeWrap(c.degrees)), 0);
+        EXPECT_EQ(ulps(view.getRotation(), runtimeWrap(c.degrees)), 0);
+
+        const RotationElements got = libraryRotation(c.degrees);
+        const RotationElements old = runtimeRotation(c.degrees);
+        for (int i = 0; i < 3; ++i)
+        {
+            EXPECT_LE(ulps(got.cosine[i], old.cosine[i]), c.exact ? 0 : 1)
+                << "cosine " << i << ": " << got.cosine[i] << " against " << old.cosine[i];
+            EXPECT_LE(ulps(got.sine[i], old.sine[i]), c.exact ? 0 : 1)
+                << "sine " << i << ": " << got.sine[i] << " against " << old.sine[i];
+        }
+    }
+
+    // The multiples of 90 keep their exact ones and zeros: a quarter turn maps
+    // the axes onto each other up to the rounding of pi in float.
+    EXPECT_EQ(Transform().rotate(90.f).getMatrix()[1], 1.f);
+    EXPECT_EQ(Transform().rotate(180.f).getMatrix()[0], -1.f);
+    EXPECT_EQ(Transform().rotate(0.f).getMatrix()[1], 0.f);
+}
+
+TEST(Transform, RotationsOverManyAnglesStayWithinOneUlp)
+{
+    // Angles as a program makes them: turns of a few full circles with
+    // fractions, accumulated time * speed, and wrapped values.
+    std::uint32_t seed = 2024;
+    int differing = 0;
+    int beyond = 0;
+    const int count = 200000;
+    for (int i = 0; i < count; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float degrees = (i % 4 == 0)   ? static_cast<float>(seed >> 8) / 1000.f
+                              : (i % 4 == 1) ? static_cast<float>(seed >> 12) / 4096.f - 360.f
+                              : (i % 4 == 2)
+                                  ? static_cast<float>(static_cast<int>(seed % 720000u) - 360000) / 1000.f
+                                  : static_cast<float>(seed) * 1e-3f;
+        const RotationElements got = libraryRotation(degrees);
+        const RotationElements old = runtimeRotation(degrees);
+        for (int k = 0; k < 3; ++k)
+        {
+            const std::int64_t worst =
+                std::max(ulps(got.cosine[k], old.cosine[k]), ulps(got.sine[k], old.sine[k]));
+            differing += worst != 0;
+            if (worst > 1 && beyond++ < 5)
+                ADD_FAILURE() << degrees << " degrees, place " << k << ": " << worst << " ulps apart";
+        }
+    }
+    EXPECT_EQ(beyond, 0);
+    // Said for the record: how often the last bit differs at all.
+    std::printf("%d of %d rotations differ from the runtime's by one ulp\n", differing, count * 3);
 }
 
 } // namespace

@@ -17,24 +17,23 @@ namespace inputtest
 {
 
 // A platform window without a native window: its message source is a list of
-// events that the test queues, so the pollers can be watched through popEvent.
+// key presses that the test queues, so the pollers can be watched through popEvent.
 class PollingWindow : public hxtest::NullWindowImpl
 {
 public:
     // Delivered by the next message poll.
-    void queueMessageEvent(const hx::Event& event) { messages.push_back(event); }
+    void queueKeyPress(const hx::Event::KeyEvent& key) { messages.push_back(key); }
 
-    // Every event that exactly one poll produced, in order. A marker of a
-    // reserved kind, queued as the last message, ends the poll: popping until
-    // the queue is empty would poll again, for ever if every poll yields events.
+    // Every event that exactly one poll produced, in order. A marker, a text
+    // event reported as the last message, ends the poll: popping until the
+    // queue is empty would poll again, for ever if every poll yields events.
     std::vector<hx::Event> pollAll()
     {
-        hx::Event marker = {};
-        marker.type = markerType;
-        queueMessageEvent(marker);
+        markerDue = true;
         std::vector<hx::Event> result;
         hx::Event event;
-        while (popEvent(event, false) && event.type != markerType)
+        while (popEvent(event, false) &&
+               !(event.type == hx::Event::TextEntered && event.text.codePoint == marker))
             result.push_back(event);
         return result;
     }
@@ -42,15 +41,19 @@ public:
 protected:
     void processEvents() override
     {
-        for (const hx::Event& event : messages)
-            pushEvent(event);
+        for (const hx::Event::KeyEvent& key : messages)
+            inputKey(true, key);
         messages.clear();
+        if (markerDue)
+            inputText(marker);
+        markerDue = false;
     }
 
 private:
-    static constexpr hx::Event::EventType markerType = static_cast<hx::Event::EventType>(19);
+    static constexpr unsigned int marker = 0x10FFFF;
 
-    std::vector<hx::Event> messages;
+    std::vector<hx::Event::KeyEvent> messages;
+    bool markerDue = false;
 };
 
 } // namespace inputtest

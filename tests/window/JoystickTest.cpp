@@ -561,9 +561,7 @@ TEST_F(ScriptedJoystick, ConnectionEventsComeInSlotAxisButtonOrderBeforeMessages
     reading1.dwButtons = 0x1 | 0x4; // button 2 is beyond the declared two
     plug(1, makeCaps(2, 0), reading1);
 
-    hx::Event key = {};
-    key.type = hx::Event::KeyPressed;
-    window.queueMessageEvent(key);
+    window.queueKeyPress(hx::Event::KeyEvent{});
 
     const std::vector<std::string> expected = {
         "connected 1",       "moved 1 Y 0.20", "pressed 1 0", "connected 4", "moved 4 X 100.00",

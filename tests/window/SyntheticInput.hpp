@@ -2,7 +2,7 @@
 
 // Real pointer and keyboard input, injected with SendInput from a thread of
 // its own while the window's thread keeps polling, for the tests of the
-// system's move, size and menu loops.
+// system's move, size and menu loops, and for the drag benchmark.
 #include <windows.h>
 
 #include <atomic>

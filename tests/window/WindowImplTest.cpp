@@ -44,18 +44,14 @@ public:
     int polls = 0;
     int answerOnPoll = -1;
 
-    using WindowImpl::pushEvent;
+    using WindowImpl::inputText;
 
 protected:
     void processEvents() override
     {
         ++polls;
         if (polls == answerOnPoll)
-        {
-            hx::Event event{};
-            event.type = hx::Event::GainedFocus;
-            pushEvent(event);
-        }
+            inputFocus(true);
     }
 };
 
@@ -77,7 +73,7 @@ TEST(WindowImplQueue, NonBlockingPopPollsOnlyAnEmptyQueueAndLeavesTheEventAlone)
     EXPECT_EQ(event.text.codePoint, 0x1234u);
 
     for (unsigned int c : {1u, 2u, 3u})
-        window.pushEvent(textEvent(c));
+        window.inputText(c);
     for (unsigned int c : {1u, 2u, 3u})
     {
         ASSERT_TRUE(window.popEvent(event, false));
@@ -504,6 +500,12 @@ TEST(Win32Error, SystemTextEndsAMessageWithoutItsLineBreak)
     EXPECT_EQ(denied.find_first_of("\r\n"), std::string::npos) << denied;
     EXPECT_NE(denied.back(), ' ');
     EXPECT_EQ(hx::priv::getErrorString(0x2FFFFFFF).toAnsiString(), "Unknown error.");
+
+    // The one writer of such messages: prefix, the text in UTF-8, one line.
+    const std::basic_string<unsigned char> utf8 = hx::priv::getErrorString(ERROR_ACCESS_DENIED).toUtf8();
+    ErrCapture errors;
+    hx::priv::writeWin32Error("Failed to do it: ", ERROR_ACCESS_DENIED);
+    EXPECT_EQ(errors.text(), "Failed to do it: " + std::string(utf8.begin(), utf8.end()) + "\n");
 }
 
 // The application's own window procedure of an adopted window.

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace hx
 {
@@ -21,15 +22,51 @@ class Shader;
 class Texture;
 class Transform;
 
+namespace priv
+{
+class PendingBatch;
+}
+
 // Base of everything the graphics module draws into. It draws vertex arrays
 // through the fixed-function pipeline and remembers the OpenGL state it has
 // applied, so that consecutive draws re-apply only what changed.
+//
+// Batching (on by default): consecutive draws with the same texture, blend
+// mode and shader, of primitives that can be joined, are collected into one
+// vertex stream and drawn with one glDrawArrays. The pixels are the same as
+// drawing each at once. What is collected is drawn (flushed) before:
+// - clear(), setView(), pushGLStates(), popGLStates(), resetGLStates();
+// - a draw that cannot join it, and any drawing or clearing of another target
+//   on the same thread;
+// - RenderWindow::display(), capture() and setActive();
+// - a change to a texture it uses (create, load, update, setSmooth,
+//   setRepeated, destruction) or to its shader (a parameter, a load, its
+//   destruction);
+// so OpenGL code of one's own goes after pushGLStates() or setActive(), as
+// without batching. Collected drawing belongs to the thread that drew it.
+// setBatching(false) draws every call at once.
+//
+// Draws of up to SmallDrawLimit vertices are transformed on the processor in
+// either mode, so both draw the same pixels; larger ones load their transform
+// as the modelview matrix and are drawn on their own. A stream is drawn once
+// it holds about BatchSize vertices: one that stays in the processor's cache
+// draws faster on a software rasterizer than one long array, and beyond a few
+// hundred vertices a call's own cost no longer shows.
 class RenderTarget : NonCopyable
 {
 public:
+    enum
+    {
+        SmallDrawLimit = 1024,
+        BatchSize = 1024
+    };
+
     virtual ~RenderTarget();
 
     void clear(const Color& color = Color(0, 0, 0, 255));
+
+    void setBatching(bool enabled);
+    bool isBatching() const;
 
     void setView(const View& view);
     const View& getView() const;
@@ -61,17 +98,29 @@ protected:
 
     virtual bool activate(bool active) = 0;
 
+    // Draws what has been collected.
+    void flushBatch();
+
 private:
+    friend class priv::PendingBatch;
+
+    // Flushes what another target has collected on this thread, then
+    // activates this one.
+    bool activateForDrawing();
+    // Stops being the thread's collecting target.
+    void releaseBatch();
+    bool setUpStates();
+    void drawNow(const Vertex* vertices, std::size_t vertexCount, PrimitiveType type,
+                 const RenderStates& states);
+    void applyDrawStates(const BlendMode& blendMode, const Texture* texture, std::uint64_t textureId,
+                         const Shader* shader);
+    void pointArraysAt(const Vertex* data);
+
     void applyCurrentView();
     void applyBlendMode(const BlendMode& mode);
     void applyTransform(const Transform& transform);
     void applyTexture(const Texture* texture);
     void applyShader(const Shader* shader);
-
-    enum
-    {
-        VertexCacheSize = 4
-    };
 
     struct StatesCache
     {
@@ -79,13 +128,34 @@ private:
         bool viewDirty;
         BlendMode appliedBlendMode;
         std::uint64_t boundTextureId;
-        bool cacheVerticesInUse;
-        Vertex cachedVertices[VertexCacheSize];
+        bool modelviewIsIdentity;
+        // Where the client arrays point; null after a large draw, whose array
+        // may be gone by now.
+        const Vertex* arraysData;
+    };
+
+    // Transformed vertices waiting to be drawn with one set of states. The
+    // storage only grows, so a steady frame allocates nothing.
+    struct Batch
+    {
+        std::vector<Vertex> storage;
+        std::size_t count;
+        PrimitiveType type;
+        BlendMode blendMode;
+        const Texture* texture;
+        std::uint64_t textureId;
+        const Shader* shader;
+        // The thread's record of its collecting target, while this one collects.
+        priv::PendingBatch* owner;
     };
 
     View defaultView;
     View view;
     StatesCache stateCache;
+    bool batching;
+    Batch batch;
+    // A strip's or fan's vertices, transformed, before they become triangles.
+    std::vector<Vertex> scratch;
 };
 
 } // namespace hx

@@ -22,6 +22,10 @@ public:
 
     Vector2u getSize() const override;
 
+    // These three draw what batching has collected first (see RenderTarget);
+    // called through a Window reference they do not.
+    bool setActive(bool active = true) const;
+    void display();
     // The window's current pixels (the back buffer), top row first.
     Image capture() const;
 

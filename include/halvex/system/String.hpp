@@ -13,6 +13,14 @@ namespace hx
 // Any 32-bit value may be stored. Encoders drop what the target cannot represent
 // (surrogates, values above U+10FFFF, and whatever the target lacks) and never
 // emit a replacement character.
+//
+// What each conversion does with a lone surrogate (one not part of a
+// well-formed high-low pair):
+// - the wide constructors keep it as a code point of its own value;
+// - fromUtf16 turns it into U+FFFD, and fromUtf8 does so with an encoded one;
+// - toWideString, toUtf16 and toUtf8 drop a surrogate code point;
+// - toAnsiString passes it to the C runtime like any value up to U+FFFF, which
+//   drops it in the default locale.
 class String
 {
 public:

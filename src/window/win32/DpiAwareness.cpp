@@ -1,11 +1,11 @@
 #include "window/win32/DpiAwareness.hpp"
 
-#include <halvex/system/Err.hpp>
+#include "system/FunctionLoader.hpp"
+#include "window/win32/Win32Error.hpp"
 
 #include <windows.h>
 
 #include <atomic>
-#include <ostream>
 
 namespace hx::priv
 {
@@ -15,43 +15,41 @@ namespace
 
 std::atomic<bool> requested(false);
 
-template <typename Function>
-Function loadFunction(HMODULE module, const char* name)
-{
-    // Through a generic function pointer, which converts to any other without
-    // a cast-function-type warning.
-    return reinterpret_cast<Function>(reinterpret_cast<void (*)()>(GetProcAddress(module, name)));
-}
-
 // Windows scales the windows of DPI-unaware processes, which blurs OpenGL output
 // and makes client sizes lie; ask for real pixels, the modern way first.
 void setAwareness()
 {
+    const char* const failed = "Failed to set process DPI awareness: ";
+
     if (HMODULE shcore = LoadLibraryW(L"Shcore.dll"))
     {
-        using SetProcessDpiAwarenessFunction = HRESULT(WINAPI*)(int);
-        const auto setAwareness =
-            loadFunction<SetProcessDpiAwarenessFunction>(shcore, "SetProcessDpiAwareness");
+        HRESULT(WINAPI * setAwareness)(int) = nullptr;
+        loadFunction(
+            setAwareness, [shcore](const char* name) { return GetProcAddress(shcore, name); },
+            "SetProcessDpiAwareness");
         if (setAwareness)
         {
             const int processSystemDpiAware = 1;
             // E_ACCESSDENIED means that the awareness is already set: done too.
-            if (setAwareness(processSystemDpiAware) != E_INVALIDARG)
+            const HRESULT result = setAwareness(processSystemDpiAware);
+            if (result != E_INVALIDARG)
             {
                 FreeLibrary(shcore);
                 return;
             }
-            err() << "Failed to set process DPI awareness" << std::endl;
+            writeWin32Error(failed, static_cast<unsigned long>(result));
         }
         FreeLibrary(shcore);
     }
 
     if (HMODULE user32 = LoadLibraryW(L"user32.dll"))
     {
-        using SetProcessDPIAwareFunction = BOOL(WINAPI*)();
-        const auto setAware = loadFunction<SetProcessDPIAwareFunction>(user32, "SetProcessDPIAware");
+        BOOL(WINAPI * setAware)() = nullptr;
+        loadFunction(
+            setAware, [user32](const char* name) { return GetProcAddress(user32, name); },
+            "SetProcessDPIAware");
         if (setAware && !setAware())
-            err() << "Failed to set process DPI awareness" << std::endl;
+            writeWin32Error(failed, GetLastError());
         FreeLibrary(user32);
     }
 }

@@ -8,7 +8,8 @@ namespace hx::priv
 // makes any window of its own; the first call does the work.
 void setProcessDpiAware();
 
-// Whether setProcessDpiAware has run: a window made before then may be scaled.
+// Test hook: whether setProcessDpiAware has run; a window made before then may
+// be scaled.
 bool wasProcessDpiAwareRequested();
 
 } // namespace hx::priv

@@ -18,6 +18,7 @@ struct JoystickDriver
     // The table the joystick code calls now: winmm unless a test changed it.
     static const JoystickDriver& get();
 
+    // Test hook: replaces the table, for a scripted device.
     static void set(const JoystickDriver& driver);
 
     static JoystickDriver winmm();

@@ -80,8 +80,8 @@ String getDeviceName(unsigned int index, const JOYCAPSW& caps)
         result = RegOpenKeyExW(rootKey, subkey.c_str(), 0, KEY_READ, &currentKey);
         if (result != ERROR_SUCCESS)
         {
-            err() << "Unable to open registry for joystick at index " << index << ": "
-                  << getErrorString(static_cast<DWORD>(result)).toAnsiString() << std::endl;
+            writeWin32Error("Unable to open registry for joystick at index " + std::to_string(index) + ": ",
+                            static_cast<DWORD>(result));
             return unknown;
         }
     }
@@ -92,8 +92,8 @@ String getDeviceName(unsigned int index, const JOYCAPSW& caps)
     RegCloseKey(currentKey);
     if (result != ERROR_SUCCESS)
     {
-        err() << "Unable to query registry key for joystick at index " << index << ": "
-              << getErrorString(static_cast<DWORD>(result)).toAnsiString() << std::endl;
+        writeWin32Error("Unable to query registry key for joystick at index " + std::to_string(index) + ": ",
+                        static_cast<DWORD>(result));
         return unknown;
     }
 
@@ -103,8 +103,8 @@ String getDeviceName(unsigned int index, const JOYCAPSW& caps)
     result = RegOpenKeyExW(rootKey, oemKey.c_str(), 0, KEY_READ, &currentKey);
     if (result != ERROR_SUCCESS)
     {
-        err() << "Unable to open registry key for joystick at index " << index << ": "
-              << getErrorString(static_cast<DWORD>(result)).toAnsiString() << std::endl;
+        writeWin32Error("Unable to open registry key for joystick at index " + std::to_string(index) + ": ",
+                        static_cast<DWORD>(result));
         return unknown;
     }
 
@@ -112,8 +112,8 @@ String getDeviceName(unsigned int index, const JOYCAPSW& caps)
     RegCloseKey(currentKey);
     if (result != ERROR_SUCCESS)
     {
-        err() << "Unable to query name for joystick at index " << index << ": "
-              << getErrorString(static_cast<DWORD>(result)).toAnsiString() << std::endl;
+        writeWin32Error("Unable to query name for joystick at index " + std::to_string(index) + ": ",
+                        static_cast<DWORD>(result));
         return unknown;
     }
 

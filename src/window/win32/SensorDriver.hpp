@@ -19,6 +19,7 @@ struct SensorDriver
 
     static const SensorDriver& get();
 
+    // Test hook: replaces the table, for scripted sensors.
     static void set(const SensorDriver& driver);
 
     static SensorDriver none();

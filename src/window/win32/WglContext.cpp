@@ -27,16 +27,9 @@
 namespace
 {
 
-// Writes the prefix and the system's text for the thread's last error.
-void writeError(const char* prefix)
-{
-    const DWORD code = GetLastError();
-    hx::err() << prefix << hx::priv::getErrorString(code).toAnsiString() << std::endl;
-}
-
 void writeCannotCreate(const char* prefix)
 {
-    writeError(prefix);
+    hx::priv::writeWin32Error(prefix, GetLastError());
     hx::err() << "Cannot create OpenGL context" << std::endl;
 }
 
@@ -244,7 +237,7 @@ int WglContext::selectBestPixelFormat(DeviceContext dc, unsigned int bitsPerPixe
                 int values[7] = {};
                 if (hx_ptrc_wglGetPixelFormatAttribivARB(dc, formats[i], 0, 7, names, values) == FALSE)
                 {
-                    writeError("Failed to retrieve pixel format information: ");
+                    writeWin32Error("Failed to retrieve pixel format information: ", GetLastError());
                     break;
                 }
 
@@ -256,7 +249,8 @@ int WglContext::selectBestPixelFormat(DeviceContext dc, unsigned int bitsPerPixe
                     if (hx_ptrc_wglGetPixelFormatAttribivARB(dc, formats[i], 0, 2, sampleNames,
                                                              sampleValues) == FALSE)
                     {
-                        writeError("Failed to retrieve pixel format multisampling information: ");
+                        writeWin32Error("Failed to retrieve pixel format multisampling information: ",
+                                        GetLastError());
                         break;
                     }
                     samples = sampleValues[0] ? sampleValues[1] : 0;
@@ -328,7 +322,19 @@ void WglContext::createContext(WglContext* shared, unsigned int bitsPerPixel,
     descriptor.nSize = sizeof(descriptor);
     descriptor.nVersion = 1;
     DescribePixelFormat(deviceContext, format, sizeof(descriptor), &descriptor);
+    recordFormat(format, descriptor);
 
+    if (SetPixelFormat(deviceContext, format, &descriptor) == FALSE)
+    {
+        writeCannotCreate("Failed to set pixel format for device context: ");
+        return;
+    }
+
+    createRenderingContext(shared ? shared->context : nullptr, requested);
+}
+
+void WglContext::recordFormat(int format, const PIXELFORMATDESCRIPTOR& descriptor)
+{
     if (hxwgl_ext_ARB_pixel_format == 1)
     {
         const int names[] = {WGL_DEPTH_BITS_ARB, WGL_STENCIL_BITS_ARB};
@@ -340,7 +346,7 @@ void WglContext::createContext(WglContext* shared, unsigned int bitsPerPixel,
         }
         else
         {
-            writeError("Failed to retrieve pixel format information: ");
+            writeWin32Error("Failed to retrieve pixel format information: ", GetLastError());
             settings.depthBits = descriptor.cDepthBits;
             settings.stencilBits = descriptor.cStencilBits;
         }
@@ -354,7 +360,8 @@ void WglContext::createContext(WglContext* shared, unsigned int bitsPerPixel,
                                                      sampleValues) != FALSE)
                 settings.antialiasingLevel = sampleValues[0] ? static_cast<unsigned int>(sampleValues[1]) : 0;
             else
-                writeError("Failed to retrieve pixel format multisampling information: ");
+                writeWin32Error("Failed to retrieve pixel format multisampling information: ",
+                                GetLastError());
         }
     }
     else
@@ -363,50 +370,48 @@ void WglContext::createContext(WglContext* shared, unsigned int bitsPerPixel,
         settings.stencilBits = descriptor.cStencilBits;
         settings.antialiasingLevel = 0;
     }
+}
 
-    if (SetPixelFormat(deviceContext, format, &descriptor) == FALSE)
+void WglContext::fillAttributes(int (&attributes)[9])
+{
+    const bool core = (settings.attributeFlags & ContextSettings::CoreProfile) != 0;
+    const bool debug = (settings.attributeFlags & ContextSettings::DebugContext) != 0;
+    if (hxwgl_ext_ARB_create_context_profile == 1)
     {
-        writeCannotCreate("Failed to set pixel format for device context: ");
-        return;
+        const int list[] = {WGL_CONTEXT_MAJOR_VERSION_ARB,
+                            static_cast<int>(settings.majorVersion),
+                            WGL_CONTEXT_MINOR_VERSION_ARB,
+                            static_cast<int>(settings.minorVersion),
+                            WGL_CONTEXT_PROFILE_MASK_ARB,
+                            core ? WGL_CONTEXT_CORE_PROFILE_BIT_ARB
+                                 : WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB,
+                            WGL_CONTEXT_FLAGS_ARB,
+                            debug ? WGL_CONTEXT_DEBUG_BIT_ARB : 0,
+                            0};
+        std::copy(std::begin(list), std::end(list), attributes);
     }
+    else
+    {
+        if (core || debug)
+        {
+            err() << "Selecting a profile during context creation is not supported,"
+                  << "disabling comptibility and debug" << std::endl;
+            settings.attributeFlags = ContextSettings::Default;
+        }
+        const int list[] = {WGL_CONTEXT_MAJOR_VERSION_ARB, static_cast<int>(settings.majorVersion),
+                            WGL_CONTEXT_MINOR_VERSION_ARB, static_cast<int>(settings.minorVersion), 0};
+        std::copy(std::begin(list), std::end(list), attributes);
+    }
+}
 
-    const HGLRC sharedHandle = shared ? shared->context : nullptr;
-
+void WglContext::createRenderingContext(RenderingContext sharedHandle, const ContextSettings& requested)
+{
     while (!context)
     {
         if (settings.majorVersion != 0 && hxwgl_ext_ARB_create_context == 1)
         {
-            const bool core = (settings.attributeFlags & ContextSettings::CoreProfile) != 0;
-            const bool debug = (settings.attributeFlags & ContextSettings::DebugContext) != 0;
             int attributes[9] = {};
-            if (hxwgl_ext_ARB_create_context_profile == 1)
-            {
-                const int list[] = {WGL_CONTEXT_MAJOR_VERSION_ARB,
-                                    static_cast<int>(settings.majorVersion),
-                                    WGL_CONTEXT_MINOR_VERSION_ARB,
-                                    static_cast<int>(settings.minorVersion),
-                                    WGL_CONTEXT_PROFILE_MASK_ARB,
-                                    core ? WGL_CONTEXT_CORE_PROFILE_BIT_ARB
-                                         : WGL_CONTEXT_COMPATIBILITY_PROFILE_BIT_ARB,
-                                    WGL_CONTEXT_FLAGS_ARB,
-                                    debug ? WGL_CONTEXT_DEBUG_BIT_ARB : 0,
-                                    0};
-                std::copy(std::begin(list), std::end(list), attributes);
-            }
-            else
-            {
-                if (core || debug)
-                {
-                    err() << "Selecting a profile during context creation is not supported,"
-                          << "disabling comptibility and debug" << std::endl;
-                    settings.attributeFlags = ContextSettings::Default;
-                }
-                const int list[] = {WGL_CONTEXT_MAJOR_VERSION_ARB, static_cast<int>(settings.majorVersion),
-                                    WGL_CONTEXT_MINOR_VERSION_ARB, static_cast<int>(settings.minorVersion),
-                                    0};
-                std::copy(std::begin(list), std::end(list), attributes);
-            }
-
+            fillAttributes(attributes);
             context = hx_ptrc_wglCreateContextAttribsARB(deviceContext, sharedHandle, attributes);
             if (!context)
             {
@@ -438,7 +443,7 @@ void WglContext::createContext(WglContext* shared, unsigned int bitsPerPixel,
             context = wglCreateContext(deviceContext);
             if (!context)
             {
-                writeError("Failed to create an OpenGL context for this window: ");
+                writeWin32Error("Failed to create an OpenGL context for this window: ", GetLastError());
                 return;
             }
 
@@ -447,7 +452,7 @@ void WglContext::createContext(WglContext* shared, unsigned int bitsPerPixel,
                 static Mutex mutex;
                 Lock lock(mutex);
                 if (wglShareLists(sharedHandle, context) == FALSE)
-                    writeError("Failed to share the OpenGL context: ");
+                    writeWin32Error("Failed to share the OpenGL context: ", GetLastError());
             }
             return;
         }

@@ -8,6 +8,7 @@
 // <windows.h> out of the portable code that creates contexts.
 struct HDC__;
 struct HGLRC__;
+struct tagPIXELFORMATDESCRIPTOR;
 
 namespace hx::priv
 {
@@ -56,7 +57,7 @@ public:
     // current, once none has.
     static void deleteDeferred();
 
-    // The WGL rendering context; null if creation failed.
+    // Test hook: the WGL rendering context; null if creation failed.
     RenderingContext getHandle() const { return context; }
 
 protected:
@@ -64,6 +65,17 @@ protected:
 
 private:
     void createContext(WglContext* shared, unsigned int bitsPerPixel, const ContextSettings& requested);
+
+    // Records in settings the depth, stencil and samples that format offers.
+    void recordFormat(int format, const tagPIXELFORMATDESCRIPTOR& descriptor);
+
+    // The newest way the driver offers, stepping down from the requested
+    // version and flags until a context is made.
+    void createRenderingContext(RenderingContext sharedHandle, const ContextSettings& requested);
+
+    // The attribute list for the version and flags now in settings; drops the
+    // flags, with a warning, where the driver cannot select a profile.
+    void fillAttributes(int (&attributes)[9]);
 
     void createHiddenWindow(unsigned int width, unsigned int height);
 

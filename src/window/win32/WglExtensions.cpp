@@ -1,8 +1,8 @@
 #include "window/win32/WglExtensions.hpp"
 
-#include "window/ExtensionList.hpp"
-
-#include <halvex/window/Context.hpp>
+#include "system/FunctionLoader.hpp"
+#include "window/ContextSupport.hpp"
+#include "window/win32/WglContext.hpp"
 
 #include <cstring>
 
@@ -24,30 +24,28 @@ namespace
 
 PFNWGLGETEXTENSIONSSTRINGARBPROC hx_ptrc_wglGetExtensionsStringARB = nullptr;
 
-// Stores the entry point and counts it as missing when it is not found.
-template <typename Function>
-int load(Function& pointer, const char* name)
-{
-    pointer = reinterpret_cast<Function>(hx::Context::getFunction(name));
-    return pointer ? 0 : 1;
-}
+using hx::priv::loadFunction;
+using hx::priv::WglContext;
 
 int Load_EXT_swap_control()
 {
-    return load(hx_ptrc_wglGetSwapIntervalEXT, "wglGetSwapIntervalEXT") +
-           load(hx_ptrc_wglSwapIntervalEXT, "wglSwapIntervalEXT");
+    return loadFunction(hx_ptrc_wglGetSwapIntervalEXT, WglContext::getFunction, "wglGetSwapIntervalEXT") +
+           loadFunction(hx_ptrc_wglSwapIntervalEXT, WglContext::getFunction, "wglSwapIntervalEXT");
 }
 
 int Load_ARB_pixel_format()
 {
-    return load(hx_ptrc_wglChoosePixelFormatARB, "wglChoosePixelFormatARB") +
-           load(hx_ptrc_wglGetPixelFormatAttribfvARB, "wglGetPixelFormatAttribfvARB") +
-           load(hx_ptrc_wglGetPixelFormatAttribivARB, "wglGetPixelFormatAttribivARB");
+    return loadFunction(hx_ptrc_wglChoosePixelFormatARB, WglContext::getFunction, "wglChoosePixelFormatARB") +
+           loadFunction(hx_ptrc_wglGetPixelFormatAttribfvARB, WglContext::getFunction,
+                        "wglGetPixelFormatAttribfvARB") +
+           loadFunction(hx_ptrc_wglGetPixelFormatAttribivARB, WglContext::getFunction,
+                        "wglGetPixelFormatAttribivARB");
 }
 
 int Load_ARB_create_context()
 {
-    return load(hx_ptrc_wglCreateContextAttribsARB, "wglCreateContextAttribsARB");
+    return loadFunction(hx_ptrc_wglCreateContextAttribsARB, WglContext::getFunction,
+                        "wglCreateContextAttribsARB");
 }
 
 struct ExtensionEntry
@@ -93,9 +91,8 @@ int hxwgl_LoadFunctions(HDC dc)
 {
     clearFlags();
 
-    hx_ptrc_wglGetExtensionsStringARB = reinterpret_cast<PFNWGLGETEXTENSIONSSTRINGARBPROC>(
-        hx::Context::getFunction("wglGetExtensionsStringARB"));
-    if (!hx_ptrc_wglGetExtensionsStringARB)
+    if (loadFunction(hx_ptrc_wglGetExtensionsStringARB, WglContext::getFunction,
+                     "wglGetExtensionsStringARB") != 0)
         return 0;
 
     hxwgl_LoadFromString(hx_ptrc_wglGetExtensionsStringARB(dc));

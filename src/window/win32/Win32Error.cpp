@@ -1,6 +1,10 @@
 #include "window/win32/Win32Error.hpp"
 
+#include <halvex/system/Err.hpp>
+
 #include <windows.h>
+
+#include <ostream>
 
 namespace hx::priv
 {
@@ -20,6 +24,12 @@ String getErrorString(unsigned long errorCode)
     if (text.empty())
         return String("Unknown error.");
     return String(text);
+}
+
+void writeWin32Error(const std::string& prefix, unsigned long errorCode)
+{
+    const std::basic_string<unsigned char> text = getErrorString(errorCode).toUtf8();
+    err() << prefix << std::string(text.begin(), text.end()) << std::endl;
 }
 
 } // namespace hx::priv

@@ -4,7 +4,6 @@
 #include "window/win32/ModalLoop.hpp"
 
 #include <halvex/system/Vector2.hpp>
-#include <halvex/window/Keyboard.hpp>
 #include <halvex/window/VideoMode.hpp>
 
 #include <windows.h>
@@ -94,12 +93,21 @@ private:
     void switchToFullscreen(const VideoMode& mode);
     void cleanup();
     void setTracking(bool track);
-    void processEvent(UINT message, WPARAM wParam, LPARAM lParam);
     Modifiers currentModifiers();
-    void pushKeyEvent(Event::EventType type, WPARAM wParam, LPARAM lParam);
-    void pushResizedIfChanged();
+    void reportSizeIfChanged();
     void refreshClientArea();
-    static Keyboard::Key virtualKeyCodeToHX(WPARAM key, LPARAM flags);
+
+    // Turns one message into the base's input calls; the helpers below take
+    // the messages that need more than one line.
+    void translateMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void translateModalLoop(UINT message);
+    void translateKey(bool pressed, WPARAM wParam, LPARAM lParam);
+    void translateCharacter(WPARAM wParam, LPARAM lParam);
+    void translateWheel(UINT message, WPARAM wParam, LPARAM lParam);
+    void translateMouseMove(WPARAM wParam, LPARAM lParam);
+
+    // The window procedures: of the library's class, and of an adopted window's
+    // entry in its subclass chain.
     static LRESULT CALLBACK globalOnEvent(HWND handle, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT CALLBACK subclassOnEvent(HWND handle, UINT message, WPARAM wParam, LPARAM lParam,
                                             UINT_PTR id, DWORD_PTR object);

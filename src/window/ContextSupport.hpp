@@ -1,10 +1,23 @@
 #pragma once
 
+// What the graphics module needs of the context machinery beyond the window
+// module's public headers; the only private window header it includes.
 #include <cstddef>
 #include <cstring>
+#include <functional>
 
 namespace hx::priv
 {
+
+// Runs work with a temporary context of its own current, so that the answer
+// does not depend on the caller's context, then makes the caller's context
+// current again: the temporary one's end alone would leave the thread on its
+// internal context, moving the caller's drawing there.
+void withOwnContext(const std::function<void()>& work);
+
+// Runs work, then makes the caller's context current again if work left another
+// one current (drawing collected for another target activates that target).
+void keepingCurrentContext(const std::function<void()>& work);
 
 // Calls found(name) for each name of a space-separated OpenGL or WGL extension
 // list, in order; null is an empty list and empty names (doubled spaces) are
