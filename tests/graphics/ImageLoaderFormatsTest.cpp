@@ -95,7 +95,10 @@ Outcome loadEveryWay(const std::string& name, const std::string& bytes)
     const auto fromMemory = [&] { return image.loadFromMemory(bytes.data(), bytes.size()); };
     const Outcome memory = outcomeOf(image, capture, fromMemory);
 
-    const std::string file = "hx-formats-" + name;
+    // ctest runs the tests in parallel: each writes files of its own.
+    std::string test = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(test.begin(), test.end(), '/', '-');
+    const std::string file = "hx-formats-" + test + "-" + name;
     {
         std::ofstream out(file, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
