@@ -2,10 +2,12 @@
 
 #include "graphics/PngChunks.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -169,6 +171,60 @@ const char* checkPnmHeader(const std::uint8_t* bytes, std::size_t count)
     return more() ? nullptr : "Corrupt PNM (the file is truncated)";
 }
 
+// The file as stb_image's callbacks read it. The decoder asks for a few bytes
+// at a time wherever the chunks are small (up to 128, into a buffer of its
+// own): they come from one large buffer here, not from a C library call each.
+struct BufferedFile
+{
+    std::FILE* file;
+    std::uint8_t buffer[65536];
+    std::size_t at = 0;
+    std::size_t end = 0;
+
+    explicit BufferedFile(std::FILE* f) : file(f) {}
+
+    static int read(void* user, char* data, int size)
+    {
+        BufferedFile& self = *static_cast<BufferedFile*>(user);
+        const std::size_t wanted = static_cast<std::size_t>(size);
+        std::size_t given = std::min(wanted, self.end - self.at);
+        std::memcpy(data, self.buffer + self.at, given);
+        self.at += given;
+        if (given < wanted)
+        {
+            if (wanted - given >= sizeof(self.buffer))
+                return static_cast<int>(given + std::fread(data + given, 1, wanted - given, self.file));
+            self.end = std::fread(self.buffer, 1, sizeof(self.buffer), self.file);
+            const std::size_t more = std::min(wanted - given, self.end);
+            std::memcpy(data + given, self.buffer, more);
+            self.at = more;
+            given += more;
+        }
+        return static_cast<int>(given);
+    }
+
+    static void skip(void* user, int count)
+    {
+        BufferedFile& self = *static_cast<BufferedFile*>(user);
+        const std::size_t buffered = self.end - self.at;
+        if (count >= 0 && static_cast<std::size_t>(count) <= buffered)
+        {
+            self.at += static_cast<std::size_t>(count);
+            return;
+        }
+        // Past the buffer, or back before it: from the file position, which is
+        // the buffer's end.
+        std::fseek(self.file, static_cast<long>(count) - static_cast<long>(buffered), SEEK_CUR);
+        self.at = self.end = 0;
+    }
+
+    static int eof(void* user)
+    {
+        BufferedFile& self = *static_cast<BufferedFile*>(user);
+        return self.at == self.end && (std::feof(self.file) || std::ferror(self.file));
+    }
+};
+
 const char* refuseInfoSize(int width, int height)
 {
     return hx::priv::refuseDeclaredSize(static_cast<std::uint64_t>(width),
@@ -210,13 +266,18 @@ const char* decodePngFileWithStb(std::FILE* file, std::uint64_t pngData, PixelBu
     int width = 0;
     int height = 0;
     int channels = 0;
-    // The size query puts the file position back where it was.
-    if (stbi_info_from_file(file, &width, &height, &channels))
+    const long start = std::ftell(file);
+    const stbi_io_callbacks callbacks = {&BufferedFile::read, &BufferedFile::skip, &BufferedFile::eof};
+    auto reader = std::make_unique<BufferedFile>(file);
+    if (stbi_info_from_callbacks(&callbacks, reader.get(), &width, &height, &channels))
         if (const char* refused = refuseInfoSize(width, height))
             return refused;
+    std::fseek(file, start, SEEK_SET);
+    reader = std::make_unique<BufferedFile>(file);
     clearFailureReason();
     pngDataBytes = static_cast<unsigned int>(pngData);
-    stbi_uc* decoded = stbi_load_from_file(file, &width, &height, &channels, STBI_rgb_alpha);
+    stbi_uc* decoded =
+        stbi_load_from_callbacks(&callbacks, reader.get(), &width, &height, &channels, STBI_rgb_alpha);
     pngDataBytes = 0;
     return takeDecoded(decoded, width, height, "PNG", pixels, size);
 }
