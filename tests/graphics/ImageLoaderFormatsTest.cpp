@@ -618,6 +618,8 @@ TEST_P(ImageTruncation, EveryCutIsRefusedInEveryPath)
             EXPECT_NE(outcome.reason.find("truncated"), std::string::npos) << name << ": " << outcome.reason;
         }
     }
+    std::printf("%s: %zu bytes, %zu cuts, each refused from memory, a file and a stream\n", c.name.c_str(),
+                c.bytes.size(), c.bytes.size() - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFormat, ImageTruncation, ::testing::ValuesIn(truncationCases()),
