@@ -117,6 +117,26 @@ Outcome loadEveryWay(const std::string& name, const std::string& bytes)
     return memory;
 }
 
+// Loads the bytes every way; they must give this picture.
+void expectPicture(const std::string& name, const std::string& bytes, hx::Vector2u size,
+                   const std::vector<std::uint8_t>& pixels)
+{
+    const Outcome outcome = loadEveryWay(name, bytes);
+    ASSERT_TRUE(outcome.loaded) << name << ": " << outcome.reason;
+    EXPECT_EQ(outcome.size, size) << name;
+    EXPECT_EQ(outcome.pixels, pixels) << name;
+}
+
+// Loads the bytes every way; each must be refused for this reason.
+void expectRefusal(const std::string& name, const std::string& bytes, std::string reason)
+{
+    if (reason.empty() || reason.back() != '\n')
+        reason += '\n';
+    const Outcome outcome = loadEveryWay(name, bytes);
+    EXPECT_FALSE(outcome.loaded) << name;
+    EXPECT_EQ(outcome.reason, reason) << name;
+}
+
 std::vector<std::uint8_t> rgba(const std::vector<hx::Color>& colors)
 {
     std::vector<std::uint8_t> bytes;
@@ -225,14 +245,7 @@ TEST(ImageDecoding, HandWrittenFilesDecodePixelExactInEveryPath)
         {"tga-colour-mapped", fx::tgaColourMapped(), {2, 2}, rgba({blue, green, red, blue})},
     };
     for (const Case& c : cases)
-    {
-        const Outcome outcome = loadEveryWay(c.name, c.bytes);
-        EXPECT_TRUE(outcome.loaded) << c.name << ": " << outcome.reason;
-        if (!outcome.loaded)
-            continue;
-        EXPECT_EQ(outcome.size, c.size) << c.name;
-        EXPECT_EQ(outcome.pixels, c.pixels) << c.name;
-    }
+        expectPicture(c.name, c.bytes, c.size, c.pixels);
 }
 
 TEST(ImageDecoding, RefusalsNameTheirReasonInEveryPath)
@@ -252,11 +265,7 @@ TEST(ImageDecoding, RefusalsNameTheirReasonInEveryPath)
         {"tga-truncated", fx::tgaTruncated(), "Corrupt TGA (the file is truncated)\n"},
     };
     for (const Case& c : cases)
-    {
-        const Outcome outcome = loadEveryWay(c.name, c.bytes);
-        EXPECT_FALSE(outcome.loaded) << c.name;
-        EXPECT_EQ(outcome.reason, c.reason) << c.name;
-    }
+        expectRefusal(c.name, c.bytes, c.reason);
 
     // The decoder keeps its last reason, which after a GIF is empty: the
     // failure after it gives its own.
@@ -465,14 +474,7 @@ TEST(BmpDecoding, EveryLayoutOfTheFormatsDecodesPixelExactInEveryPath)
     runLength("rle8-early-end", 8, 3, std::string("\x01\x05\x00\x01", 4), {{0, 0, 0}, {5, 0, 0}});
 
     for (const BmpCase& c : cases)
-    {
-        const Outcome outcome = loadEveryWay(c.name, c.bytes);
-        EXPECT_TRUE(outcome.loaded) << c.name << ": " << outcome.reason;
-        if (!outcome.loaded)
-            continue;
-        EXPECT_EQ(outcome.size, c.size) << c.name;
-        EXPECT_EQ(outcome.pixels, c.pixels) << c.name;
-    }
+        expectPicture(c.name, c.bytes, c.size, c.pixels);
 }
 
 TEST(BmpDecoding, RefusalsNameWhatIsWrong)
@@ -519,11 +521,7 @@ TEST(BmpDecoding, RefusalsNameWhatIsWrong)
         {"no end of bitmap", fx::makeBmp(noEnd), "Corrupt BMP (the file is truncated)"},
     };
     for (const Case& c : cases)
-    {
-        const Outcome outcome = loadEveryWay(c.name, c.bytes);
-        EXPECT_FALSE(outcome.loaded) << c.name;
-        EXPECT_EQ(outcome.reason, std::string(c.reason) + "\n") << c.name;
-    }
+        expectRefusal(c.name, c.bytes, c.reason);
 }
 
 // --- Every format, cut short
@@ -665,11 +663,7 @@ TEST(ImageDecoding, PngImageDataIsCheckedWhole)
          "Corrupt PNG (its width or height is 0)"},
     };
     for (const Case& c : cases)
-    {
-        const Outcome outcome = loadEveryWay(c.name, c.bytes);
-        EXPECT_FALSE(outcome.loaded) << c.name;
-        EXPECT_EQ(outcome.reason, std::string(c.reason) + "\n") << c.name;
-    }
+        expectRefusal(c.name, c.bytes, c.reason);
 }
 
 } // namespace
