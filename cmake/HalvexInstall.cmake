@@ -1,5 +1,5 @@
 # Installs headers, libraries and a CMake package so that another project can
-# find_package(halvex) and link halvex::system, halvex::window or halvex::graphics.
+# find_package(halvex) and link halvex::system, halvex::window, halvex::graphics or halvex::audio.
 include(CMakePackageConfigHelpers)
 
 get_property(modules GLOBAL PROPERTY HALVEX_MODULES)
@@ -21,8 +21,10 @@ configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/halvexConfig.cmake.in
   ${PROJECT_BINARY_DIR}/halvexConfig.cmake INSTALL_DESTINATION ${config_dir})
 write_basic_package_version_file(${PROJECT_BINARY_DIR}/halvexConfigVersion.cmake
   COMPATIBILITY SameMinorVersion)
+# The toolchain file goes with the package, so that a program cross-built
+# against the prefix needs nothing of the source tree.
 install(FILES ${PROJECT_BINARY_DIR}/halvexConfig.cmake ${PROJECT_BINARY_DIR}/halvexConfigVersion.cmake
-  DESTINATION ${config_dir})
+  ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake DESTINATION ${config_dir})
 
 # The static graphics library needs libjpeg at the consumer's link. The one that
 # scripts/deps.sh cross-built lives only in this build tree, so it goes into the
@@ -43,3 +45,15 @@ if(HALVEX_DEPS_DIR AND JPEG_LIBRARY_RELEASE)
     endif()
   endif()
 endif()
+
+# The same for the audio codecs: scripts/deps.sh cross-built libogg, libvorbis
+# and libFLAC into prefixes of the build tree, with their package files and
+# licences; all of each goes into the prefix.
+foreach(codec ogg vorbis flac)
+  set(halvex_codec_prefix ${HALVEX_DEPS_DIR}/mingw/${codec})
+  if(HALVEX_DEPS_DIR AND EXISTS ${halvex_codec_prefix}/lib)
+    install(DIRECTORY ${halvex_codec_prefix}/include/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    install(DIRECTORY ${halvex_codec_prefix}/lib/ DESTINATION ${CMAKE_INSTALL_LIBDIR} PATTERN pkgconfig EXCLUDE)
+    install(DIRECTORY ${halvex_codec_prefix}/share/doc/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc)
+  endif()
+endforeach()

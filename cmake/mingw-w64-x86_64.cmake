@@ -1,5 +1,6 @@
 # Cross-compiles for 64-bit Windows with mingw-w64 (posix thread model) and runs
-# the results under Wine.
+# the results under Wine. Users pass it to every project they cross-build, so it
+# holds for any cmake_minimum_required: nothing that a policy gates (IN_LIST).
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -22,14 +23,17 @@ if(HALVEX_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${HALVEX_WINE})
 endif()
 
-# Prefixes made by scripts/deps.sh (libjpeg, the stb headers) count as roots too.
+# Every prefix that scripts/deps.sh cross-built (libjpeg, the stb headers and
+# whatever comes next) counts as a root; so do the prefixes a consumer names,
+# such as where halvex was installed: the modes above search only below the
+# roots and would pass them by.
+set(halvex_roots)
 if(DEFINED HALVEX_DEPS_DIR)
-  list(APPEND CMAKE_FIND_ROOT_PATH ${HALVEX_DEPS_DIR}/jpeg-mingw ${HALVEX_DEPS_DIR}/stb)
+  file(GLOB halvex_roots LIST_DIRECTORIES true "${HALVEX_DEPS_DIR}/mingw/*")
 endif()
-# So do the prefixes a consumer names, such as where halvex was installed: the
-# modes above search only below the roots and would pass them by.
-foreach(prefix IN LISTS CMAKE_PREFIX_PATH)
-  if(NOT prefix IN_LIST CMAKE_FIND_ROOT_PATH)
-    list(APPEND CMAKE_FIND_ROOT_PATH ${prefix})
+foreach(halvex_root ${halvex_roots} ${CMAKE_PREFIX_PATH})
+  list(FIND CMAKE_FIND_ROOT_PATH "${halvex_root}" halvex_at)
+  if(halvex_at EQUAL -1)
+    list(APPEND CMAKE_FIND_ROOT_PATH "${halvex_root}")
   endif()
 endforeach()

@@ -4,6 +4,9 @@
 # click on its "Quit" button. Usage: scripts/demo.sh [seconds, for the unattended run]
 # The exit code is the demo's own; 3 when the script had to stop the demo.
 set -euo pipefail
+# Started with no environment (env -i), bash makes up a PATH but passes none on,
+# and cmake then cannot find its own files.
+printenv PATH >/dev/null || export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_root=$here/build

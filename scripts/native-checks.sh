@@ -8,6 +8,9 @@
 # report or broken check fails the script.
 # Usage: scripts/native-checks.sh          HX_FUZZ_SECONDS=10 for a quick run
 set -euo pipefail
+# Started with no environment (env -i), bash makes up a PATH but passes none on,
+# and cmake then cannot find its own files.
+printenv PATH >/dev/null || export PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_root=$here/build
@@ -23,7 +26,8 @@ say() { printf '[native] %s\n' "$*"; }
 say "configuring and building the sanitised native build in $native"
 cmake -S "$here/tests/native" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE= \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DHALVEX_JPEG_NATIVE="$build_root/deps/jpeg-native" >"$native-configure.log" 2>&1 ||
+  -DHALVEX_JPEG_NATIVE="$build_root/deps/native/jpeg" -DHALVEX_AUDIO_NATIVE="$build_root/deps/native" \
+  >"$native-configure.log" 2>&1 ||
   { cat "$native-configure.log"; exit 1; }
 cmake --build "$native" -j"$(nproc)" >"$native-build.log" 2>&1 || { tail -60 "$native-build.log"; exit 1; }
 
@@ -34,9 +38,13 @@ say "unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 (cd "$native" && ./halvex-native-tests --gtest_brief=1) >"$native/unit.log" 2>&1 ||
   { tail -80 "$native/unit.log"; say "unit tests FAILED"; exit 1; }
 tail -1 "$native/unit.log"
+(cd "$native" && ./halvex-native-audio-tests --gtest_brief=1) >"$native/audio-unit.log" 2>&1 ||
+  { tail -80 "$native/audio-unit.log"; say "audio unit tests FAILED"; exit 1; }
+tail -1 "$native/audio-unit.log"
 
 rm -rf "$native/corpus"
 "$native/make-fuzz-seeds" "$native/corpus" >/dev/null
+"$native/make-audio-seeds" "$native/corpus" >/dev/null
 status=0
 # The loaders' targets cap the declared picture size themselves, so the
 # default memory limit holds; the kept inputs run under the same limits.
@@ -84,41 +92,11 @@ for binary in "$native"/fuzz-*; do
 done
 
 # MemorySanitizer sees what AddressSanitizer cannot: decoded pixels made of
-# uninitialised memory. It needs every library it runs instrumented, so
-# libjpeg-turbo gets a copy of its own, without SIMD (its assembly would not
-# be), from the source that scripts/deps.sh fetched.
-jpeg_msan=$build_root/deps/jpeg-msan
-if [ ! -f "$jpeg_msan/lib/libjpeg.a" ]; then
-  tarball=$(ls "$build_root"/deps/src/libjpeg-turbo_*.orig.tar.* 2>/dev/null | head -n 1 || true)
-  [ -n "$tarball" ] ||
-    { say "no libjpeg-turbo source in $build_root/deps/src: remove $build_root/deps/jpeg-native and rerun"; exit 1; }
-  source_dir=$build_root/deps/libjpeg-turbo-msan-src
-  rm -rf "$source_dir"
-  mkdir -p "$source_dir"
-  tar -xf "$tarball" -C "$source_dir" --strip-components=1
-  say "building libjpeg-turbo natively with clang and MemorySanitizer, no SIMD, into $jpeg_msan"
-  cmake -S "$source_dir" -B "$build_root/deps/libjpeg-turbo-msan-build" \
-    -DCMAKE_C_COMPILER=clang -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$jpeg_msan" \
-    -DCMAKE_INSTALL_LIBDIR="$jpeg_msan/lib" -DCMAKE_POSITION_INDEPENDENT_CODE=ON \
-    "-DCMAKE_C_FLAGS=-fsanitize=memory -fsanitize-memory-track-origins -fno-omit-frame-pointer -g" \
-    -DWITH_JPEG8=ON -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF -DWITH_SIMD=OFF \
-    >"$build_root/deps/libjpeg-turbo-msan-configure.log" 2>&1 ||
-    { cat "$build_root/deps/libjpeg-turbo-msan-configure.log"; exit 1; }
-  cmake --build "$build_root/deps/libjpeg-turbo-msan-build" -j"$(nproc)" --target jpeg-static \
-    >"$build_root/deps/libjpeg-turbo-msan-build.log" 2>&1 ||
-    { tail -50 "$build_root/deps/libjpeg-turbo-msan-build.log"; exit 1; }
-  mkdir -p "$jpeg_msan/lib" "$jpeg_msan/include"
-  cp "$build_root/deps/libjpeg-turbo-msan-build/libjpeg.a" "$jpeg_msan/lib/"
-  cp "$build_root/deps/libjpeg-turbo-msan-build/jconfig.h" "$source_dir"/{jpeglib.h,jmorecfg.h,jerror.h} \
-    "$jpeg_msan/include/"
-  grep -q 'JPEG_LIB_VERSION  *80' "$jpeg_msan/include/jconfig.h" ||
-    { say "the MemorySanitizer libjpeg was not built with the version 8 API"; exit 1; }
-fi
-
+# uninitialised memory. scripts/deps.sh built libjpeg-turbo for it without SIMD.
 say "configuring and building the MemorySanitizer harnesses in $msan"
 cmake -S "$here/tests/native" -B "$msan" -G Ninja -DCMAKE_BUILD_TYPE= \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DHALVEX_NATIVE_MSAN=ON \
-  -DHALVEX_JPEG_NATIVE="$jpeg_msan" >"$msan-configure.log" 2>&1 || { cat "$msan-configure.log"; exit 1; }
+  -DHALVEX_JPEG_NATIVE="$build_root/deps/native/jpeg-msan" >"$msan-configure.log" 2>&1 || { cat "$msan-configure.log"; exit 1; }
 cmake --build "$msan" -j"$(nproc)" >"$msan-build.log" 2>&1 || { tail -60 "$msan-build.log"; exit 1; }
 
 export MSAN_OPTIONS=halt_on_error=1:abort_on_error=1:symbolize=1

@@ -43,6 +43,12 @@ hx_start_wine() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     hx_say "creating the Wine prefix $WINEPREFIX"
+    # A persistent server cannot start before its prefix folder exists, and one
+    # started on a half-made prefix slowed later runs; so the prefix is made
+    # first, under a passing server that is then stopped.
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+    wineserver -k </dev/null >/dev/null 2>&1 || true
+    wineserver -w </dev/null >/dev/null 2>&1 || true
   fi
   # The persistent server first: one that a Wine process starts lives only as long
   # as its clients, and once the prefix's services end (as they may in mid-run),
@@ -59,7 +65,31 @@ hx_start_wine() {
   local managed=Y
   [ -n "${hx_private_display:-}" ] && managed=N
   wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d "$managed" /f </dev/null >/dev/null 2>&1 || true
+  hx_audio_capture
 }
+
+# --- audio: Wine's sound goes to files in the build tree, never to a speaker.
+# Wine's driver is pinned to ALSA (it would pick PulseAudio whenever a server
+# answers), and ALSA's whole configuration is ours: the default device is a
+# file over a null sink, a new numbered file each time a stream opens it
+# (cap_RATE_CHANNELS_FORMAT.raw, .raw.0001, ...). The tests read them there.
+hx_audio_capture() {
+  local dir=$build_root/audio
+  mkdir -p "$dir/capture"
+  cat >"$dir/alsa.conf" <<EOF
+pcm.!default {
+  type file
+  slave { pcm { type null } }
+  file "$dir/capture/cap_%r_%c_%f.raw"
+  format "raw"
+  truncate false
+}
+EOF
+  export ALSA_CONFIG_PATH=$dir/alsa.conf
+  export HX_AUDIO_CAPTURE_DIR=$dir/capture
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Audio /d alsa /f </dev/null >/dev/null 2>&1 || true
+}
+# --- end of audio
 
 hx_cleanup() {
   if [ -n "${hx_wine_started:-}" ]; then

@@ -2,7 +2,7 @@
 
 // Runs the real demo executable in a working directory of the test's own and
 // finds its windows, so that tests drive it from outside its process.
-#include <windows.h>
+#include "support/ChildProcess.hpp"
 
 #include <string>
 
@@ -15,10 +15,6 @@ public:
     // Prepares an empty working directory named after the test, with a
     // resources folder holding the given files copied from beside the demo.
     explicit DemoProcess(const std::wstring& name);
-    ~DemoProcess();
-
-    DemoProcess(const DemoProcess&) = delete;
-    DemoProcess& operator=(const DemoProcess&) = delete;
 
     void copyResource(const std::wstring& fileName);
     bool start();
@@ -34,13 +30,10 @@ public:
     const std::wstring& getStandardError();
 
 private:
-    std::wstring directory;
-    std::wstring errorFile;
+    testsupport::ChildProcess child;
     std::wstring errorText;
-    PROCESS_INFORMATION process{};
 };
 
-std::wstring executableDirectory();
 int countChildren(HWND parent, const wchar_t* className);
 
 } // namespace demotest

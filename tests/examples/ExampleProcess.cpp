@@ -1,8 +1,5 @@
 #include "ExampleProcess.hpp"
 
-#include <fstream>
-#include <sstream>
-
 namespace exampletest
 {
 
@@ -12,148 +9,53 @@ namespace
 // A hung example must fail its test, not reach the suite's time-out.
 const DWORD exitTimeout = 30000;
 
-std::string executableDirectory()
-{
-    char path[MAX_PATH * 4] = {};
-    const DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-    const std::string result(path, length);
-    return result.substr(0, result.find_last_of("\\/"));
-}
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream file(path.c_str(), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
-// Windows quoting for the arguments used here: none holds a quote character.
-std::string quoted(const std::string& argument)
-{
-    return "\"" + argument + "\"";
-}
-
-struct Search
-{
-    DWORD processId;
-    const wchar_t* title;
-    HWND found;
-};
-
-BOOL CALLBACK findWindow(HWND handle, LPARAM parameter)
-{
-    Search& search = *reinterpret_cast<Search*>(parameter);
-    DWORD owner = 0;
-    GetWindowThreadProcessId(handle, &owner);
-    wchar_t title[128] = {};
-    GetWindowTextW(handle, title, 128);
-    if (owner == search.processId && std::wstring(title) == search.title)
-    {
-        search.found = handle;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 } // namespace
 
-ExampleProcess::ExampleProcess(const std::string& name) : name(name)
+ExampleProcess::ExampleProcess(const std::string& name)
+    : name(name), child(L"example-" + testsupport::fromAnsi(name))
 {
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    // Unique across the test programs running at once, and within one.
-    static unsigned int made = 0;
-    directory = std::string(temp) + "halvex-example-" + name + "-" + std::to_string(GetCurrentProcessId()) +
-                "-" + std::to_string(++made);
-    CreateDirectoryA(directory.c_str(), nullptr);
-}
-
-ExampleProcess::~ExampleProcess()
-{
-    if (process.hProcess)
-    {
-        waitForExit(0);
-        CloseHandle(process.hProcess);
-        CloseHandle(process.hThread);
-    }
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((directory + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE)
-    {
-        do
-            DeleteFileA((directory + "\\" + found.cFileName).c_str());
-        while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(directory.c_str());
 }
 
 std::string ExampleProcess::file(const std::string& fileName) const
 {
-    return directory + "\\" + fileName;
+    return testsupport::toAnsi(child.path(testsupport::fromAnsi(fileName)));
 }
 
 bool ExampleProcess::start(const std::vector<std::string>& arguments)
 {
-    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-    HANDLE output = CreateFileA(file("stdout.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    HANDLE error = CreateFileA(file("stderr.txt").c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit,
-                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = output;
-    startup.hStdError = error;
-    std::string commandLine = quoted(executableDirectory() + "\\examples\\" + name + ".exe");
+    // The examples read their arguments in the ANSI code page.
+    std::vector<std::wstring> wide;
     for (const std::string& argument : arguments)
-        commandLine += " " + quoted(argument);
-    const BOOL created = CreateProcessA(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                        directory.c_str(), &startup, &process);
-    CloseHandle(output);
-    CloseHandle(error);
-    return created != FALSE;
+        wide.push_back(testsupport::fromAnsi(argument));
+    return child.start(
+        testsupport::executableDirectory() + L"\\examples\\" + testsupport::fromAnsi(name) + L".exe", wide);
 }
 
 HWND ExampleProcess::waitForWindow(const wchar_t* title, DWORD milliseconds)
 {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < milliseconds)
-    {
-        Search search{process.dwProcessId, title, nullptr};
-        EnumWindows(&findWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
-        if (WaitForSingleObject(process.hProcess, 0) != WAIT_TIMEOUT)
-            return nullptr;
-        Sleep(20);
-    }
-    return nullptr;
+    const std::wstring wanted = title;
+    return child.waitForWindow(
+        [&wanted](HWND handle) {
+            wchar_t text[128] = {};
+            GetWindowTextW(handle, text, 128);
+            return wanted == text;
+        },
+        milliseconds);
 }
 
 long ExampleProcess::waitForExit(DWORD milliseconds)
 {
-    if (WaitForSingleObject(process.hProcess, milliseconds) != WAIT_OBJECT_0)
-    {
-        TerminateProcess(process.hProcess, 99);
-        WaitForSingleObject(process.hProcess, 5000);
-        return -1;
-    }
-    DWORD code = 0;
-    GetExitCodeProcess(process.hProcess, &code);
-    return static_cast<long>(code);
+    return child.waitForExit(milliseconds);
 }
 
 std::string ExampleProcess::standardOutput() const
 {
-    return readFile(file("stdout.txt"));
+    return child.readStandardOutput();
 }
 
 std::string ExampleProcess::standardError() const
 {
-    return readFile(file("stderr.txt"));
+    return child.readStandardError();
 }
 
 long runExample(ExampleProcess& example, const std::vector<std::string>& arguments)

@@ -2,7 +2,7 @@
 
 // Runs one of the example programs from outside, in a working directory of its
 // own, with its standard output and error kept in files.
-#include <windows.h>
+#include "support/ChildProcess.hpp"
 
 #include <string>
 #include <vector>
@@ -15,10 +15,6 @@ class ExampleProcess
 public:
     // name: the example's executable in bin/examples, without ".exe".
     explicit ExampleProcess(const std::string& name);
-    ~ExampleProcess();
-
-    ExampleProcess(const ExampleProcess&) = delete;
-    ExampleProcess& operator=(const ExampleProcess&) = delete;
 
     // A path inside the working directory, for files the example reads or writes.
     std::string file(const std::string& fileName) const;
@@ -37,8 +33,7 @@ public:
 
 private:
     std::string name;
-    std::string directory;
-    PROCESS_INFORMATION process{};
+    testsupport::ChildProcess child;
 };
 
 // Runs the example to its end: its exit code, or -1 after the time-out.

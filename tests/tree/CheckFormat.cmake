@@ -1,9 +1,15 @@
 # Fails when a C++ file of the project differs from what clang-format makes of it.
-file(GLOB_RECURSE files
-  ${ROOT}/include/*.hpp ${ROOT}/src/*.hpp ${ROOT}/src/*.cpp ${ROOT}/tests/*.hpp ${ROOT}/tests/*.cpp
-  ${ROOT}/demo/*.cpp ${ROOT}/demo/*.hpp ${ROOT}/bench/*.hpp ${ROOT}/bench/*.cpp ${ROOT}/tools/*.cpp
-  ${ROOT}/scripts/*.cpp)
-list(FILTER files EXCLUDE REGEX "/build/")
+# Each folder listed must hold C++ files, so that a renamed or removed one
+# cannot leave the check quietly passing over nothing.
+set(folders include src tests demo bench examples scripts)
+set(files)
+foreach(folder ${folders})
+  file(GLOB_RECURSE found ${ROOT}/${folder}/*.hpp ${ROOT}/${folder}/*.cpp)
+  if(NOT found)
+    message(FATAL_ERROR "${folder}/ holds no C++ file: update the folders of ${CMAKE_CURRENT_LIST_FILE}")
+  endif()
+  list(APPEND files ${found})
+endforeach()
 execute_process(COMMAND ${CLANG_FORMAT} --style=file --dry-run --Werror ${files}
   RESULT_VARIABLE result ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)

@@ -6,8 +6,8 @@
 
 #include "NullWindowImpl.hpp"
 #include "stress/StressSupport.hpp"
+#include "system/win32/Win32Error.hpp"
 #include "window/WindowImpl.hpp"
-#include "window/win32/Win32Error.hpp"
 #include "window/win32/WindowImplWin32.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 #include "graphics/FileName.hpp"
 
+#include "system/win32/Win32Error.hpp"
+
 #include <halvex/system/String.hpp>
 
 #include <windows.h>
@@ -55,19 +57,8 @@ void removeFile(const std::filesystem::path& name)
 std::string getLastFileError()
 {
     // The C runtime's file functions leave the system's error code in place.
-    const DWORD code = GetLastError();
-    wchar_t buffer[512] = {};
-    // NOTE: without FORMAT_MESSAGE_IGNORE_INSERTS a text with %1-style inserts
-    // would be expanded from a null argument list.
-    const DWORD length = FormatMessageW(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
-                                        code, 0, buffer, 512, nullptr);
-    std::wstring text(buffer, length);
-    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r' || text.back() == L' '))
-        text.pop_back();
-    if (text.empty())
-        return "Unknown error.";
-    const std::basic_string<unsigned char> utf8 = String(text).toUtf8();
-    return std::string(utf8.begin(), utf8.end());
+    const std::basic_string<unsigned char> text = getErrorString(GetLastError()).toUtf8();
+    return std::string(text.begin(), text.end());
 }
 
 std::string fileNameToUtf8(const std::filesystem::path& name)

@@ -1,7 +1,7 @@
 #include "window/win32/DpiAwareness.hpp"
 
 #include "system/FunctionLoader.hpp"
-#include "window/win32/Win32Error.hpp"
+#include "system/win32/Win32Error.hpp"
 
 #include <windows.h>
 

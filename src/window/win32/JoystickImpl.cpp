@@ -1,7 +1,7 @@
 #include "window/win32/JoystickImpl.hpp"
 
+#include "system/win32/Win32Error.hpp"
 #include "window/win32/JoystickDriver.hpp"
-#include "window/win32/Win32Error.hpp"
 
 #include <halvex/system/Clock.hpp>
 #include <halvex/system/Err.hpp>

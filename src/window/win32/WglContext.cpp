@@ -1,9 +1,9 @@
 #include "window/win32/WglContext.hpp"
 
+#include "system/win32/Win32Error.hpp"
 #include "window/WindowImpl.hpp"
 #include "window/win32/DpiAwareness.hpp"
 #include "window/win32/WglExtensions.hpp"
-#include "window/win32/Win32Error.hpp"
 
 #include <halvex/system/Err.hpp>
 #include <halvex/system/Lock.hpp>

@@ -1,7 +1,7 @@
 #include "window/win32/WindowImplWin32.hpp"
 
+#include "system/win32/Win32Error.hpp"
 #include "window/win32/DpiAwareness.hpp"
-#include "window/win32/Win32Error.hpp"
 #include "window/win32/WindowLookup.hpp"
 
 #include <halvex/system/Clock.hpp>

@@ -1,6 +1,7 @@
 // Built against the installed package with the umbrella headers alone: each
 // public header's class is used once, so a header missing from an umbrella, or
 // a library missing from the package, fails this build or this run.
+#include <halvex/Audio.hpp>
 #include <halvex/Graphics.hpp>
 #include <halvex/System.hpp>
 #include <halvex/Window.hpp>
@@ -19,6 +20,25 @@ public:
     std::int64_t seek(std::int64_t) override { return 0; }
     std::int64_t tell() override { return 0; }
     std::int64_t getSize() override { return 0; }
+};
+
+class Silence : public hx::SoundStream
+{
+public:
+    Silence() { initialize(1, 8000); }
+    ~Silence() override { stop(); }
+
+protected:
+    bool onGetData(Chunk& data) override
+    {
+        data.samples = samples;
+        data.sampleCount = 80;
+        return false;
+    }
+    void onSeek(hx::Time) override {}
+
+private:
+    std::int16_t samples[80] = {};
 };
 
 class Square : public hx::Drawable, public hx::Transformable
@@ -113,6 +133,32 @@ int main()
     std::remove("consumer-test.jpg");
     if (!ok)
         return 8;
+
+    // audio: each codec through a save and a load, so that every codec
+    // library the package names links.
+    std::int16_t tone[800];
+    for (int i = 0; i < 800; ++i)
+        tone[i] = static_cast<std::int16_t>((i % 40 - 20) * 500);
+    hx::SoundBuffer sound;
+    if (!sound.loadFromSamples(tone, 800, 1, 8000))
+        return 9;
+    for (const char* name : {"consumer-test.wav", "consumer-test.flac", "consumer-test.ogg"})
+    {
+        hx::SoundBuffer again;
+        const bool saved =
+            sound.saveToFile(name) && again.loadFromFile(name) && again.getSampleCount() == 800;
+        std::remove(name);
+        if (!saved)
+            return 10;
+    }
+    hx::Sound voice(sound);
+    voice.setPitch(1.5f);
+    hx::Listener::setGlobalVolume(50);
+    hx::Music music;
+    Silence silence;
+    if (music.getStatus() != hx::SoundSource::Stopped || silence.getSampleRate() != 8000 ||
+        hx::Listener::getGlobalVolume() != 50)
+        return 11;
 
     std::puts("consumer ok");
     return 0;

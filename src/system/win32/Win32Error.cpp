@@ -1,4 +1,4 @@
-#include "window/win32/Win32Error.hpp"
+#include "system/win32/Win32Error.hpp"
 
 #include <halvex/system/Err.hpp>
 

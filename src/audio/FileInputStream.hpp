@@ -1,0 +1,31 @@
+#pragma once
+
+#include <halvex/system/InputStream.hpp>
+
+#include <filesystem>
+#include <fstream>
+
+namespace hx::priv
+{
+
+// Reads a file; the wide path opens any name, a narrow one is read as the
+// system's narrow file functions read it.
+class FileInputStream : public InputStream
+{
+public:
+    bool open(const std::filesystem::path& name);
+    bool open(const char* name);
+
+    std::int64_t read(void* data, std::int64_t size) override;
+    std::int64_t seek(std::int64_t position) override;
+    std::int64_t tell() override;
+    std::int64_t getSize() override;
+
+private:
+    bool measure();
+
+    std::ifstream file;
+    std::int64_t size = 0;
+};
+
+} // namespace hx::priv
