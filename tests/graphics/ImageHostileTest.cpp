@@ -6,6 +6,7 @@
 #include <halvex/graphics/Image.hpp>
 
 #include "graphics/FormatFixtures.hpp"
+#include "support/ChildProcess.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,6 @@ namespace
 
 namespace fx = hxtest::fixtures;
 
-std::string childPath()
-{
-    char self[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string path(self, length);
-    return path.substr(0, path.find_last_of("\\/") + 1) + "halvex-load-child.exe";
-}
-
 // What the child printed: its outcome line and the library's message.
 struct ChildLoad
 {
@@ -43,40 +36,22 @@ struct ChildLoad
     std::string output;
 };
 
-ChildLoad loadInChild(const std::string& file, const char* mode)
+// Loads bytes in a child process of their own, in the way mode names.
+ChildLoad loadInChild(const std::string& name, const std::string& bytes, const char* mode)
 {
     ChildLoad result;
-    SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-    HANDLE readEnd = nullptr;
-    HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
-        return result;
-    SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    startup.hStdOutput = writeEnd;
-    startup.hStdError = writeEnd;
-    std::string command = "\"" + childPath() + "\" \"" + file + "\" " + mode;
-    PROCESS_INFORMATION process{};
-    const BOOL started =
-        CreateProcessA(nullptr, &command[0], nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process);
-    // Only the child may hold the write end, or the pipe never reports its end.
-    CloseHandle(writeEnd);
-    if (started)
+    testsupport::ChildProcess child(testsupport::fromAnsi("hostile-" + name + "-" + mode));
+    const std::wstring file = child.path(L"input");
     {
-        char buffer[512];
-        DWORD got = 0;
-        while (ReadFile(readEnd, buffer, sizeof(buffer), &got, nullptr) && got > 0)
-            result.output.append(buffer, got);
-        // A child stuck in a load would have kept the pipe open: the test's
-        // time-out ends it, and says which file it was.
-        WaitForSingleObject(process.hProcess, INFINITE);
-        CloseHandle(process.hThread);
-        CloseHandle(process.hProcess);
+        std::ofstream out(file.c_str(), std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    CloseHandle(readEnd);
+    // A child stuck in a load is ended, and the check below says which file it was.
+    if (!child.start(testsupport::executableDirectory() + L"\\halvex-load-child.exe",
+                     {file, testsupport::fromAnsi(mode)}) ||
+        child.waitForExit(30000) != 0)
+        return result;
+    result.output = child.readStandardError() + child.readStandardOutput();
 
     std::istringstream lines(result.output);
     std::string line;
@@ -217,16 +192,11 @@ TEST(ImageHostile, EachFileIsRefusedOrDecodedWithinItsBoundsInUnderASecond)
     std::printf("%-28s %-7s %10s %12s %9s  %s\n", "file", "path", "bytes", "peak KiB", "ms", "outcome");
     for (const Case& c : cases)
     {
-        const std::string file = "hx-hostile-" + c.name;
-        {
-            std::ofstream out(file, std::ios::binary);
-            out.write(c.bytes.data(), static_cast<std::streamsize>(c.bytes.size()));
-        }
         const double decoded = c.reason ? 0.0 : 4.0 * c.size.x * c.size.y;
         const double bound = 2.2 * decoded + 2.0 * static_cast<double>(c.bytes.size()) + 1024 * 1024;
         for (const char* mode : {"file", "memory", "stream"})
         {
-            const ChildLoad load = loadInChild(file, mode);
+            const ChildLoad load = loadInChild(c.name, c.bytes, mode);
             ASSERT_TRUE(load.ran) << c.name << " " << mode << ": " << load.output;
             std::printf("%-28s %-7s %10zu %12.0f %9.1f  %s\n", c.name.c_str(), mode, c.bytes.size(),
                         static_cast<double>(load.peak) / 1024, load.seconds * 1000,
@@ -244,7 +214,6 @@ TEST(ImageHostile, EachFileIsRefusedOrDecodedWithinItsBoundsInUnderASecond)
             EXPECT_LE(static_cast<double>(load.peak), bound) << c.name << " " << mode;
             EXPECT_LT(load.seconds, 1.0) << c.name << " " << mode;
         }
-        std::remove(file.c_str());
     }
 }
 
