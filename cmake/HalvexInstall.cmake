@@ -57,3 +57,20 @@ foreach(codec ogg vorbis flac)
     install(DIRECTORY ${halvex_codec_prefix}/share/doc/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc)
   endif()
 endforeach()
+
+# The same for FreeType and HarfBuzz when text is built: the static libraries
+# and their licences (no headers: the public headers include none of theirs),
+# and the find module of HarfBuzz, whose own CMake package is not relocatable.
+if(HALVEX_TEXT AND HALVEX_DEPS_DIR)
+  get_filename_component(halvex_deps_real "${HALVEX_DEPS_DIR}" REALPATH)
+  foreach(halvex_dep freetype harfbuzz)
+    set(halvex_dep_prefix ${halvex_deps_real}/mingw/${halvex_dep})
+    if(EXISTS ${halvex_dep_prefix}/lib/lib${halvex_dep}.a)
+      install(FILES ${halvex_dep_prefix}/lib/lib${halvex_dep}.a DESTINATION ${CMAKE_INSTALL_LIBDIR})
+      install(DIRECTORY ${halvex_dep_prefix}/share/doc/${halvex_dep}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${halvex_dep})
+    endif()
+  endforeach()
+endif()
+if(HALVEX_TEXT)
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/FindHarfBuzz.cmake DESTINATION ${config_dir})
+endif()

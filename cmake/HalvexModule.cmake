@@ -9,11 +9,15 @@ endfunction()
 
 # A library module: static library halvex-<name>, alias halvex::<name>, sources
 # under src/<name>/ and src/<name>/win32/, public headers under include/halvex/<name>/.
+# EXCLUDE names sources of src/<name>/ left out of this build.
 function(halvex_add_module name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;SYSTEM_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SYSTEM_LIBS;EXCLUDE" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS
     ${PROJECT_SOURCE_DIR}/src/${name}/*.cpp
     ${PROJECT_SOURCE_DIR}/src/${name}/win32/*.cpp)
+  foreach(excluded IN LISTS ARG_EXCLUDE)
+    list(REMOVE_ITEM sources ${PROJECT_SOURCE_DIR}/src/${name}/${excluded})
+  endforeach()
   file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/include/halvex/${name}/*.hpp)
   set(target halvex-${name})
   set_property(GLOBAL APPEND PROPERTY HALVEX_MODULES ${name})

@@ -39,6 +39,10 @@ if [ "$profile" = all ]; then
     # the native sanitised build and the fuzzers: clang, its sanitizer and
     # libFuzzer runtimes, and llvm-symbolizer for readable reports
     clang libclang-rt-dev llvm
+    # the text tests' outside references and fonts: FreeType natively, hb-shape,
+    # the Unicode test data and Debian's font packages
+    libfreetype-dev pkg-config libharfbuzz-bin unicode-data
+    fonts-dejavu-core fonts-wqy-microhei fonts-noto-core
   )
 fi
 
@@ -115,6 +119,17 @@ fetch_source() {
     { cat "$apt/source-$pkg.log"; return 1; }
 }
 
+# patched_file_missing TREE PATCH -pN: whether the patch changes a file in a
+# folder that TREE does not have.
+patched_file_missing() {
+  local tree=$1 patch=$2 strip=${3#-p} file
+  while read -r file; do
+    file=$(cut -d/ -f"$((strip + 1))"- <<<"$file")
+    [ -d "$tree/$(dirname "$file")" ] || return 0
+  done < <(sed -n 's|^+++ \([^[:space:]]*\).*|\1|p' "$patch")
+  return 1
+}
+
 # debian_source PACKAGE: sets $source_dir to PACKAGE's upstream source with
 # Debian's own patches applied (debian/patches/series, in order), fetched and
 # unpacked once, and $source_version to the Debian version it came from.
@@ -144,6 +159,9 @@ debian_source() {
       line=${line%%#*}
       read -r patch level <<<"$line" || true
       [ -n "$patch" ] || continue
+      # A patch of files that are not in the upstream tree belongs to a part of
+      # the source package that is not built here (FreeType's demos and docs).
+      patched_file_missing "$source_dir" "$source_dir/debian/patches/$patch" "${level:--p1}" && continue
       patch -d "$source_dir" -s -t -N "${level:--p1}" <"$source_dir/debian/patches/$patch" ||
         { say "Debian's patch $patch does not apply to $source_version"; return 1; }
     done <"$series"
@@ -223,6 +241,29 @@ if [ "$profile" = demo ]; then
   say "done"
   exit 0
 fi
+
+# Text (not needed by the demo): FreeType and HarfBuzz, static, with their
+# licences in the prefixes. FreeType goes without zlib, bzip2, libpng, brotli
+# and HarfBuzz: glyph pages hold coverage only, so colour bitmap fonts (emoji,
+# which need libpng) are not read, nor compressed font files. The same FreeType
+# natively with clang and AddressSanitizer for the sanitised tests of the font
+# code, and once more with the fuzzer's coverage for its fuzz target (a plain
+# test program cannot link that one); no UBSan, as for libjpeg.
+freetype_options=(-DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_LIBDIR=lib -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON
+  -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON)
+debian_build freetype "$mingw/freetype" "${cross[@]}" "${freetype_options[@]}"
+install -D -m 644 "$source_dir/docs/FTL.TXT" "$mingw/freetype/share/doc/freetype/FTL.TXT"
+install -m 644 "$source_dir/LICENSE.TXT" "$mingw/freetype/share/doc/freetype/LICENSE.TXT"
+debian_build harfbuzz "$mingw/harfbuzz" "${cross[@]}" -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_LIBDIR=lib \
+  -DHB_HAVE_FREETYPE=ON -DHB_BUILD_SUBSET=OFF -DHB_BUILD_UTILS=OFF -DHB_HAVE_GLIB=OFF -DHB_HAVE_ICU=OFF \
+  -DHB_HAVE_GOBJECT=OFF
+install -D -m 644 "$source_dir/COPYING" "$mingw/harfbuzz/share/doc/harfbuzz/COPYING"
+for variant in freetype freetype-fuzz; do
+  flags="-fsanitize=address -fno-omit-frame-pointer -g"
+  [ "$variant" = freetype-fuzz ] && flags="$flags -fsanitize=fuzzer-no-link"
+  debian_build freetype "$native/$variant" "${freetype_options[@]}" -DCMAKE_C_COMPILER=clang \
+    -DCMAKE_POSITION_INDEPENDENT_CODE=ON "-DCMAKE_C_FLAGS=$flags"
+done
 
 # The same libjpeg-turbo built natively with clang for the sanitised Linux
 # build: AddressSanitizer-instrumented (its SIMD assembly is not), no UBSan, so

@@ -27,7 +27,8 @@ say "configuring and building the sanitised native build in $native"
 cmake -S "$here/tests/native" -B "$native" -G Ninja -DCMAKE_BUILD_TYPE= \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DHALVEX_JPEG_NATIVE="$build_root/deps/native/jpeg" -DHALVEX_AUDIO_NATIVE="$build_root/deps/native" \
-  >"$native-configure.log" 2>&1 ||
+  -DHALVEX_FREETYPE_NATIVE="$build_root/deps/native/freetype" \
+  -DHALVEX_FREETYPE_FUZZ="$build_root/deps/native/freetype-fuzz" >"$native-configure.log" 2>&1 ||
   { cat "$native-configure.log"; exit 1; }
 cmake --build "$native" -j"$(nproc)" >"$native-build.log" 2>&1 || { tail -60 "$native-build.log"; exit 1; }
 

@@ -3,6 +3,8 @@
 #include <halvex/graphics/BlendMode.hpp>
 #include <halvex/graphics/Color.hpp>
 #include <halvex/graphics/Drawable.hpp>
+#include <halvex/graphics/Font.hpp>
+#include <halvex/graphics/Glyph.hpp>
 #include <halvex/graphics/Image.hpp>
 #include <halvex/graphics/PrimitiveType.hpp>
 #include <halvex/graphics/Rect.hpp>
@@ -11,6 +13,7 @@
 #include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/graphics/Shader.hpp>
 #include <halvex/graphics/Sprite.hpp>
+#include <halvex/graphics/Text.hpp>
 #include <halvex/graphics/Texture.hpp>
 #include <halvex/graphics/Transform.hpp>
 #include <halvex/graphics/Transformable.hpp>

@@ -9,12 +9,6 @@ bool FileInputStream::open(const std::filesystem::path& name)
     return measure();
 }
 
-bool FileInputStream::open(const char* name)
-{
-    file.open(name, std::ios::binary);
-    return measure();
-}
-
 bool FileInputStream::measure()
 {
     if (!file.is_open())

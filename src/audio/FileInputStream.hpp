@@ -8,13 +8,12 @@
 namespace hx::priv
 {
 
-// Reads a file; the wide path opens any name, a narrow one is read as the
-// system's narrow file functions read it.
+// Reads a file; the path opens any name (narrow names are turned into paths by
+// ansiFileName first).
 class FileInputStream : public InputStream
 {
 public:
     bool open(const std::filesystem::path& name);
-    bool open(const char* name);
 
     std::int64_t read(void* data, std::int64_t size) override;
     std::int64_t seek(std::int64_t position) override;

@@ -6,6 +6,8 @@
 #include "audio/SoundFileReader.hpp"
 #include "audio/StreamVoice.hpp"
 
+#include "system/FileName.hpp"
+
 #include <halvex/system/Err.hpp>
 #include <halvex/system/Lock.hpp>
 
@@ -21,9 +23,9 @@ bool fail(const std::string& what, const std::string& reason)
     return false;
 }
 
-template <typename Name>
-std::unique_ptr<priv::SoundFileReader> openFile(const Name& name, const std::string& what)
+std::unique_ptr<priv::SoundFileReader> openFile(const std::filesystem::path& name)
 {
+    const std::string what = "file \"" + priv::fileNameToUtf8(name) + "\"";
     auto file = std::make_unique<priv::FileInputStream>();
     if (!file->open(name))
     {
@@ -47,7 +49,7 @@ Music::~Music()
 
 bool Music::openFromFile(const std::filesystem::path& filename)
 {
-    return open(openFile(filename, "file \"" + filename.u8string() + "\""));
+    return open(openFile(filename));
 }
 
 bool Music::openFromFile(const std::string& filename)
@@ -57,9 +59,7 @@ bool Music::openFromFile(const std::string& filename)
 
 bool Music::openFromFile(const char* filename)
 {
-    if (!filename)
-        filename = "";
-    return open(openFile(filename, std::string("file \"") + filename + "\""));
+    return openFromFile(priv::ansiFileName(filename));
 }
 
 bool Music::openFromMemory(const void* data, std::size_t sizeInBytes)

@@ -7,6 +7,8 @@
 #include "audio/SoundFileReader.hpp"
 #include "audio/SoundFileWriter.hpp"
 
+#include "system/FileName.hpp"
+
 #include <halvex/system/Err.hpp>
 #include <halvex/system/InputStream.hpp>
 
@@ -67,7 +69,7 @@ SoundBuffer::~SoundBuffer()
 bool SoundBuffer::loadFromFile(const std::filesystem::path& filename)
 {
     priv::FileInputStream file;
-    const std::string what = "file \"" + filename.u8string() + "\"";
+    const std::string what = "file \"" + priv::fileNameToUtf8(filename) + "\"";
     if (!file.open(filename))
         return fail(what, "Unable to open file");
     return load(file, what);
@@ -80,13 +82,7 @@ bool SoundBuffer::loadFromFile(const std::string& filename)
 
 bool SoundBuffer::loadFromFile(const char* filename)
 {
-    if (!filename)
-        filename = "";
-    priv::FileInputStream file;
-    const std::string what = std::string("file \"") + filename + "\"";
-    if (!file.open(filename))
-        return fail(what, "Unable to open file");
-    return load(file, what);
+    return loadFromFile(priv::ansiFileName(filename));
 }
 
 bool SoundBuffer::loadFromMemory(const void* data, std::size_t sizeInBytes)
@@ -130,18 +126,19 @@ bool SoundBuffer::saveToFile(const std::filesystem::path& filename) const
         reason = "The buffer is empty";
     else if (priv::writeSoundFile(filename, data, reason))
         return true;
-    err() << "Failed to save sound file \"" << filename.u8string() << "\". Reason: " << reason << std::endl;
+    err() << "Failed to save sound file \"" << priv::fileNameToUtf8(filename) << "\". Reason: " << reason
+          << std::endl;
     return false;
 }
 
 bool SoundBuffer::saveToFile(const std::string& filename) const
 {
-    return saveToFile(std::filesystem::path(filename));
+    return saveToFile(filename.c_str());
 }
 
 bool SoundBuffer::saveToFile(const char* filename) const
 {
-    return saveToFile(std::filesystem::path(filename ? filename : ""));
+    return saveToFile(priv::ansiFileName(filename));
 }
 
 const std::int16_t* SoundBuffer::getSamples() const

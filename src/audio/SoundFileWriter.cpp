@@ -1,5 +1,7 @@
 #include "audio/SoundFileWriter.hpp"
 
+#include "system/FileName.hpp"
+
 #include <cctype>
 #include <fstream>
 
@@ -50,7 +52,7 @@ bool writeWav(std::ostream& out, const SampleData& data, std::string& reason)
 
 bool writeSoundFile(const std::filesystem::path& name, const SampleData& data, std::string& reason)
 {
-    std::string extension = name.extension().u8string();
+    std::string extension = fileNameToUtf8(name.extension());
     for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     bool (*encoder)(std::ostream&, const SampleData&, std::string&) = nullptr;

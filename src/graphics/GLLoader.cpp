@@ -21,6 +21,7 @@ int hxogl_ext_ARB_fragment_shader = 0;
 int hxogl_ext_ARB_texture_non_power_of_two = 0;
 int hxogl_ext_EXT_blend_equation_separate = 0;
 int hxogl_ext_EXT_framebuffer_object = 0;
+int hxogl_ext_ARB_copy_image = 0;
 
 PFNGLBLENDEQUATIONEXTPROC hx_ptrc_glBlendEquationEXT = nullptr;
 PFNGLACTIVETEXTUREARBPROC hx_ptrc_glActiveTextureARB = nullptr;
@@ -86,6 +87,7 @@ PFNGLGETRENDERBUFFERPARAMETERIVEXTPROC hx_ptrc_glGetRenderbufferParameterivEXT =
 PFNGLISFRAMEBUFFEREXTPROC hx_ptrc_glIsFramebufferEXT = nullptr;
 PFNGLISRENDERBUFFEREXTPROC hx_ptrc_glIsRenderbufferEXT = nullptr;
 PFNGLRENDERBUFFERSTORAGEEXTPROC hx_ptrc_glRenderbufferStorageEXT = nullptr;
+PFNGLCOPYIMAGESUBDATAPROC hx_ptrc_glCopyImageSubData = nullptr;
 }
 
 namespace
@@ -208,6 +210,11 @@ int Load_EXT_framebuffer_object()
     return missing;
 }
 
+int Load_ARB_copy_image()
+{
+    return loadFunction(hx_ptrc_glCopyImageSubData, lookup, "glCopyImageSubData");
+}
+
 struct ExtensionEntry
 {
     const char* name;
@@ -229,6 +236,7 @@ const ExtensionEntry ExtensionMap[] = {
     {"GL_EXT_blend_equation_separate", &hxogl_ext_EXT_blend_equation_separate,
      &Load_EXT_blend_equation_separate},
     {"GL_EXT_framebuffer_object", &hxogl_ext_EXT_framebuffer_object, &Load_EXT_framebuffer_object},
+    {"GL_ARB_copy_image", &hxogl_ext_ARB_copy_image, &Load_ARB_copy_image},
 };
 
 int g_major_version = 0;

@@ -20,6 +20,7 @@ extern int hxogl_ext_ARB_fragment_shader;
 extern int hxogl_ext_ARB_texture_non_power_of_two;
 extern int hxogl_ext_EXT_blend_equation_separate;
 extern int hxogl_ext_EXT_framebuffer_object;
+extern int hxogl_ext_ARB_copy_image;
 
 extern PFNGLBLENDEQUATIONEXTPROC hx_ptrc_glBlendEquationEXT;
 #define glBlendEquationEXT hx_ptrc_glBlendEquationEXT
@@ -149,6 +150,8 @@ extern PFNGLISRENDERBUFFEREXTPROC hx_ptrc_glIsRenderbufferEXT;
 #define glIsRenderbufferEXT hx_ptrc_glIsRenderbufferEXT
 extern PFNGLRENDERBUFFERSTORAGEEXTPROC hx_ptrc_glRenderbufferStorageEXT;
 #define glRenderbufferStorageEXT hx_ptrc_glRenderbufferStorageEXT
+extern PFNGLCOPYIMAGESUBDATAPROC hx_ptrc_glCopyImageSubData;
+#define glCopyImageSubData hx_ptrc_glCopyImageSubData
 
 // Resets the flags, makes sure the version is known and reads the current
 // context's extension list. Always returns 1.

@@ -1,8 +1,8 @@
 #include <halvex/graphics/Image.hpp>
 #include <halvex/system/Err.hpp>
 
-#include "graphics/FileName.hpp"
 #include "graphics/ImageLoader.hpp"
+#include "system/FileName.hpp"
 
 #include <algorithm>
 #include <climits>

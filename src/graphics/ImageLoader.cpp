@@ -2,11 +2,11 @@
 
 #include "graphics/BmpCodec.hpp"
 #include "graphics/ByteReader.hpp"
-#include "graphics/FileName.hpp"
 #include "graphics/GifBlocks.hpp"
 #include "graphics/JpegCodec.hpp"
 #include "graphics/PngChunks.hpp"
 #include "graphics/StbCodec.hpp"
+#include "system/FileName.hpp"
 
 #include <halvex/system/Err.hpp>
 #include <halvex/system/InputStream.hpp>

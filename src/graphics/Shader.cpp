@@ -1,10 +1,10 @@
 #include <halvex/graphics/Shader.hpp>
 
-#include "graphics/FileName.hpp"
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
 #include "graphics/PendingBatch.hpp"
 #include "graphics/ShaderUnits.hpp"
+#include "system/FileName.hpp"
 #include "window/ContextSupport.hpp"
 
 #include <halvex/graphics/Color.hpp>

@@ -1,10 +1,10 @@
 #include <halvex/graphics/Texture.hpp>
 
-#include "graphics/FileName.hpp"
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
 #include "graphics/PendingBatch.hpp"
 #include "graphics/TextureSaver.hpp"
+#include "system/FileName.hpp"
 #include "window/ContextSupport.hpp"
 
 #include <halvex/graphics/Image.hpp>
@@ -84,15 +84,22 @@ Texture& Texture::operator=(const Texture& right)
 {
     // The copy is made before anything changes, so self-assignment is safe.
     Texture temporary(right);
-    priv::PendingBatch::flushIfUses(*this);
-    std::swap(size, temporary.size);
-    std::swap(actualSize, temporary.actualSize);
-    std::swap(textureId, temporary.textureId);
-    std::swap(smooth, temporary.smooth);
-    std::swap(repeated, temporary.repeated);
-    std::swap(pixelsFlipped, temporary.pixelsFlipped);
-    cacheId = getUniqueId();
+    swap(temporary);
     return *this;
+}
+
+void Texture::swap(Texture& other)
+{
+    priv::PendingBatch::flushIfUses(*this);
+    priv::PendingBatch::flushIfUses(other);
+    std::swap(size, other.size);
+    std::swap(actualSize, other.actualSize);
+    std::swap(textureId, other.textureId);
+    std::swap(smooth, other.smooth);
+    std::swap(repeated, other.repeated);
+    std::swap(pixelsFlipped, other.pixelsFlipped);
+    cacheId = getUniqueId();
+    other.cacheId = getUniqueId();
 }
 
 bool Texture::create(unsigned int width, unsigned int height)

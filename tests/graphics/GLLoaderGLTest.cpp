@@ -33,6 +33,7 @@ const Known known[] = {
     {"GL_ARB_texture_non_power_of_two", &hxogl_ext_ARB_texture_non_power_of_two},
     {"GL_EXT_blend_equation_separate", &hxogl_ext_EXT_blend_equation_separate},
     {"GL_EXT_framebuffer_object", &hxogl_ext_EXT_framebuffer_object},
+    {"GL_ARB_copy_image", &hxogl_ext_ARB_copy_image},
 };
 
 // Forwards to the driver and remembers which names were asked for.
@@ -171,8 +172,8 @@ TEST_F(GLLoaderGL, ExtensionsAreInitialisedOnce)
     }
     ASSERT_EQ(hxogl_ext_ARB_multitexture, 1);
     const std::size_t firstLookups = lookedUp.size();
-    // glGetStringi and the 64 entry points of the seven loaders.
-    EXPECT_EQ(firstLookups, 65u);
+    // glGetStringi and the 65 entry points of the eight loaders.
+    EXPECT_EQ(firstLookups, 66u);
 
     // Cleared flags stay cleared: the second call loads nothing.
     for (const Known& k : known)

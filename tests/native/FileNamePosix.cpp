@@ -1,6 +1,6 @@
 // The file-name functions for the native Linux build of the portable code,
 // where names are bytes and the C library opens them as they are.
-#include "graphics/FileName.hpp"
+#include "system/FileName.hpp"
 
 #include <cerrno>
 #include <cstring>

@@ -109,7 +109,7 @@ int main(int argc, char** argv)
     }
     namespace fs = std::filesystem;
     const fs::path root = argv[1];
-    for (const char* target : {"load_memory", "load_stream", "image_ops"})
+    for (const char* target : {"load_memory", "load_stream", "image_ops", "load_font"})
         fs::create_directories(root / target);
 
     std::vector<std::pair<std::string, Bytes>> files;
@@ -168,6 +168,18 @@ int main(int argc, char** argv)
         if (!writeFile(root / "image_ops" / ("ops" + std::to_string(i)), bytes))
             return 1;
     }
-    std::printf("%zu image seeds written to %s\n", files.size(), root.string().c_str());
+    // Fonts: the smallest TrueType files of Debian's Noto package.
+    int fonts = 0;
+    for (const char* name : {"NotoSansLycian-Regular.ttf", "NotoSansOgham-Regular.ttf",
+                             "NotoSansHatran-Regular.ttf", "NotoSansMayanNumerals-Regular.ttf"})
+    {
+        const Bytes font = readFile(fs::path("/usr/share/fonts/truetype/noto") / name);
+        if (font.empty())
+            return 1;
+        if (!writeFile(root / "load_font" / name, font))
+            return 1;
+        ++fonts;
+    }
+    std::printf("%zu image seeds and %d fonts written to %s\n", files.size(), fonts, root.string().c_str());
     return 0;
 }

@@ -69,6 +69,10 @@ public:
 
     unsigned int getNativeHandle() const;
 
+    // Exchanges storage, size and settings with another texture; both get a
+    // new identity for the render targets' caches.
+    void swap(Texture& other);
+
     // Binds the texture (null unbinds) and loads the texture matrix that maps
     // the given coordinates onto its storage.
     static void bind(const Texture* texture, CoordinateType coordinateType = Normalized);

@@ -125,6 +125,23 @@ int main()
             return 6;
     }
 
+#if defined(CONSUMER_TEXT)
+    // FreeType and HarfBuzz through the installed package, on a font of
+    // Debian's (drive Z: is the Unix root under Wine).
+    hx::Font font;
+    if (!font.loadFromFile("Z:/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"))
+        return 9;
+    const hx::Glyph& glyph = font.getGlyph(U'H', 20, false);
+    hx::Text text(hx::String("H"), font, 20);
+    target.clear(hx::Color::Black);
+    target.draw(text);
+    const hx::Image written = window.capture();
+    const int stem = static_cast<int>(glyph.bounds.left) + 1;
+    if (glyph.textureRect.width <= 0 ||
+        written.getPixel(static_cast<unsigned int>(stem), 14) != hx::Color::White)
+        return 10;
+#endif
+
     // libjpeg and stb through the installed package
     if (!image.saveToFile("consumer-test.jpg"))
         return 7;

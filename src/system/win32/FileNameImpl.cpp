@@ -1,4 +1,4 @@
-#include "graphics/FileName.hpp"
+#include "system/FileName.hpp"
 
 #include "system/win32/Win32Error.hpp"
 

@@ -1,0 +1,658 @@
+#include "graphics/Bidi.hpp"
+
+#include <algorithm>
+
+namespace hx::priv::bidi
+{
+
+namespace
+{
+
+constexpr int maxDepth = 125;
+
+bool isIsolateInitiator(std::uint8_t type)
+{
+    return type == LRI || type == RLI || type == FSI;
+}
+
+bool isRemoved(std::uint8_t type)
+{
+    return type == RLE || type == LRE || type == RLO || type == LRO || type == PDF || type == BN;
+}
+
+// Neutral and isolate formatting characters (NI in the algorithm's terms).
+bool isNeutral(std::uint8_t type)
+{
+    return type == B || type == S || type == WS || type == ON || isIsolateInitiator(type) || type == PDI;
+}
+
+// The direction a type counts as in the bracket and neutral rules: numbers count as R.
+int strongDirection(std::uint8_t type)
+{
+    if (type == L)
+        return L;
+    if (type == R || type == AL || type == EN || type == AN)
+        return R;
+    return -1;
+}
+
+// Canonical equivalents among the brackets: the angle brackets U+2329/U+232A
+// decompose to U+3008/U+3009.
+std::uint32_t canonicalBracket(std::uint32_t c)
+{
+    if (c == 0x2329)
+        return 0x3008;
+    if (c == 0x232A)
+        return 0x3009;
+    return c;
+}
+
+const BracketPair* findBracket(std::uint32_t c)
+{
+    const BracketPair* end = bracketPairs + bracketPairCount;
+    const BracketPair* found = std::lower_bound(
+        bracketPairs, end, c, [](const BracketPair& p, std::uint32_t v) { return p.bracket < v; });
+    return found != end && found->bracket == c ? found : nullptr;
+}
+
+struct StackEntry
+{
+    std::uint8_t level;
+    std::uint8_t override; // ON for none, else L or R
+    bool isolate;
+};
+
+struct OpenBracket
+{
+    std::uint32_t closing;
+    std::size_t position;
+};
+
+// A sequence of character indices, most often a slice of one array.
+struct Indices
+{
+    const std::size_t* data;
+    std::size_t count;
+    std::size_t size() const { return count; }
+    std::size_t front() const { return data[0]; }
+    std::size_t back() const { return data[count - 1]; }
+    std::size_t operator[](std::size_t k) const { return data[k]; }
+};
+
+// The working arrays of a paragraph, kept per thread so that a layout of line
+// after line allocates nothing once they have grown.
+struct Scratch
+{
+    std::vector<std::uint8_t> original, types, embeddingLevels, sequenceTypes;
+    std::vector<long> matchingPdi, matchingInitiator, runOf;
+    std::vector<std::size_t> open, kept, sequence;
+    std::vector<std::pair<std::size_t, std::size_t>> runs, bracketPairs;
+    std::vector<StackEntry> stack;
+    std::vector<OpenBracket> brackets;
+};
+
+class Paragraph
+{
+public:
+    Paragraph(const std::uint32_t* text, std::size_t length, std::vector<std::uint8_t>& levels,
+              Scratch& scratch)
+        : text(text), length(length), levels(levels), scratch(scratch), original(scratch.original),
+          types(scratch.types), matchingPdi(scratch.matchingPdi),
+          matchingInitiator(scratch.matchingInitiator), embeddingLevels(scratch.embeddingLevels)
+    {
+        original.resize(length);
+        types.resize(length);
+        matchingPdi.assign(length, -1);
+        matchingInitiator.assign(length, -1);
+        for (std::size_t i = 0; i < length; ++i)
+            original[i] = types[i] = getClass(text[i]);
+        levels.assign(length, 0);
+        matchIsolates();
+    }
+
+    int run(int direction)
+    {
+        paragraphLevel = direction >= 0 ? direction : std::max(firstStrong(0, length), 0);
+        explicitLevels();
+        // sos and eos come from the explicit levels, which resolving a
+        // sequence changes for the next.
+        embeddingLevels = levels;
+        resolveIsolatingRunSequences();
+        for (std::size_t i = 0; i < length; ++i)
+            if (isRemoved(original[i]))
+                levels[i] = removedLevel;
+        return paragraphLevel;
+    }
+
+private:
+    // BD9: each isolate initiator with the PDI that closes it, if any.
+    void matchIsolates()
+    {
+        std::vector<std::size_t>& open = scratch.open;
+        open.clear();
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            if (isIsolateInitiator(original[i]))
+            {
+                open.push_back(i);
+                hasIsolates = true;
+            }
+            else if (original[i] == PDI && !open.empty())
+            {
+                matchingPdi[open.back()] = static_cast<long>(i);
+                matchingInitiator[i] = static_cast<long>(open.back());
+                open.pop_back();
+            }
+            else if (original[i] == B)
+                open.clear();
+        }
+    }
+
+    // P2: 0 or 1 for the first strong character in [start, end) outside
+    // isolates, -1 when there is none.
+    int firstStrong(std::size_t start, std::size_t end) const
+    {
+        for (std::size_t i = start; i < end; ++i)
+        {
+            const std::uint8_t type = original[i];
+            if (type == L)
+                return 0;
+            if (type == R || type == AL)
+                return 1;
+            if (type == B)
+                return -1;
+            if (isIsolateInitiator(type))
+            {
+                if (matchingPdi[i] < 0)
+                    return -1;
+                i = static_cast<std::size_t>(matchingPdi[i]);
+            }
+        }
+        return -1;
+    }
+
+    // X1 to X8.
+    void explicitLevels()
+    {
+        using Entry = StackEntry;
+        std::vector<Entry>& stack = scratch.stack;
+        stack.clear();
+        stack.push_back(Entry{static_cast<std::uint8_t>(paragraphLevel), ON, false});
+        int overflowIsolates = 0;
+        int overflowEmbeddings = 0;
+        int validIsolates = 0;
+        auto nextLevel = [](int level, bool odd) { return odd ? (level + 1) | 1 : (level + 2) & ~1; };
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            const std::uint8_t type = original[i];
+            const Entry& top = stack.back();
+            switch (type)
+            {
+            case RLE:
+            case LRE:
+            case RLO:
+            case LRO:
+            {
+                levels[i] = top.level;
+                const int level = nextLevel(top.level, type == RLE || type == RLO);
+                if (level <= maxDepth && overflowIsolates == 0 && overflowEmbeddings == 0)
+                {
+                    const std::uint8_t override = type == RLO ? R : type == LRO ? L : ON;
+                    stack.push_back(Entry{static_cast<std::uint8_t>(level), override, false});
+                }
+                else if (overflowIsolates == 0)
+                    ++overflowEmbeddings;
+                break;
+            }
+            case RLI:
+            case LRI:
+            case FSI:
+            {
+                levels[i] = top.level;
+                if (top.override != ON)
+                    types[i] = top.override;
+                bool rtl = type == RLI;
+                if (type == FSI)
+                {
+                    const std::size_t end =
+                        matchingPdi[i] >= 0 ? static_cast<std::size_t>(matchingPdi[i]) : length;
+                    rtl = firstStrong(i + 1, end) == 1;
+                }
+                const int level = nextLevel(top.level, rtl);
+                if (level <= maxDepth && overflowIsolates == 0 && overflowEmbeddings == 0)
+                {
+                    ++validIsolates;
+                    stack.push_back(Entry{static_cast<std::uint8_t>(level), ON, true});
+                }
+                else
+                    ++overflowIsolates;
+                break;
+            }
+            case PDI:
+                if (overflowIsolates > 0)
+                    --overflowIsolates;
+                else if (validIsolates > 0)
+                {
+                    overflowEmbeddings = 0;
+                    while (!stack.back().isolate)
+                        stack.pop_back();
+                    stack.pop_back();
+                    --validIsolates;
+                }
+                levels[i] = stack.back().level;
+                if (stack.back().override != ON)
+                    types[i] = stack.back().override;
+                break;
+            case PDF:
+                levels[i] = top.level;
+                if (overflowIsolates > 0)
+                {
+                }
+                else if (overflowEmbeddings > 0)
+                    --overflowEmbeddings;
+                else if (!top.isolate && stack.size() >= 2)
+                    stack.pop_back();
+                break;
+            case B:
+                levels[i] = static_cast<std::uint8_t>(paragraphLevel);
+                break;
+            case BN:
+                levels[i] = top.level;
+                break;
+            default:
+                levels[i] = top.level;
+                if (top.override != ON)
+                    types[i] = top.override;
+                break;
+            }
+        }
+    }
+
+    // X9 and X10: level runs of the characters that remain, joined across
+    // isolates into sequences, each resolved as soon as it is complete.
+    void resolveIsolatingRunSequences()
+    {
+        // Runs as ranges of kept, the characters that X9 does not remove.
+        std::vector<std::size_t>& kept = scratch.kept;
+        kept.resize(length);
+        std::size_t count = 0;
+        for (std::size_t i = 0; i < length; ++i)
+            if (!isRemoved(original[i]))
+                kept[count++] = i;
+        kept.resize(count);
+        std::vector<std::pair<std::size_t, std::size_t>>& runs = scratch.runs;
+        runs.clear();
+        for (std::size_t j = 0; j < count; ++j)
+        {
+            if (j == 0 || levels[kept[j]] != levels[kept[j - 1]])
+                runs.emplace_back(j, j);
+            runs.back().second = j + 1;
+        }
+        // Which run each character is in, needed only to join runs across isolates.
+        std::vector<long>& runOf = scratch.runOf;
+        if (hasIsolates)
+        {
+            runOf.assign(length, -1);
+            for (std::size_t r = 0; r < runs.size(); ++r)
+                for (std::size_t j = runs[r].first; j < runs[r].second; ++j)
+                    runOf[kept[j]] = static_cast<long>(r);
+        }
+        std::vector<std::size_t>& sequence = scratch.sequence;
+        for (const auto& [begin, end] : runs)
+        {
+            const Indices run{kept.data() + begin, end - begin};
+            if (!hasIsolates)
+            {
+                resolveSequence(run);
+                continue;
+            }
+            const std::size_t first = run.front();
+            if (original[first] == PDI && matchingInitiator[first] >= 0)
+            {
+                const std::size_t initiator = static_cast<std::size_t>(matchingInitiator[first]);
+                const long owner = runOf[initiator];
+                if (owner >= 0 && kept[runs[static_cast<std::size_t>(owner)].second - 1] == initiator)
+                    continue; // joined to the sequence that the initiator ends
+            }
+            sequence.assign(run.data, run.data + run.count);
+            while (isIsolateInitiator(original[sequence.back()]) && matchingPdi[sequence.back()] >= 0)
+            {
+                const std::size_t pdi = static_cast<std::size_t>(matchingPdi[sequence.back()]);
+                const auto& next = runs[static_cast<std::size_t>(runOf[pdi])];
+                if (kept[next.first] != pdi)
+                    break;
+                sequence.insert(sequence.end(), kept.begin() + static_cast<long>(next.first),
+                                kept.begin() + static_cast<long>(next.second));
+            }
+            resolveSequence(Indices{sequence.data(), sequence.size()});
+        }
+    }
+
+    std::uint8_t levelAround(long index, int step) const
+    {
+        for (long i = index + step; i >= 0 && i < static_cast<long>(length); i += step)
+            if (!isRemoved(original[static_cast<std::size_t>(i)]))
+                return embeddingLevels[static_cast<std::size_t>(i)];
+        return static_cast<std::uint8_t>(paragraphLevel);
+    }
+
+    // W1 to W7, N0 to N2, I1 and I2 on one isolating run sequence.
+    void resolveSequence(Indices sequence)
+    {
+        const std::size_t n = sequence.size();
+        const std::uint8_t level = levels[sequence.front()];
+        const std::size_t first = sequence.front();
+        const std::size_t last = sequence.back();
+        const std::uint8_t before = levelAround(static_cast<long>(first), -1);
+        const std::uint8_t after = isIsolateInitiator(original[last])
+                                       ? static_cast<std::uint8_t>(paragraphLevel)
+                                       : levelAround(static_cast<long>(last), 1);
+        const std::uint8_t sos = (std::max(level, before) & 1) ? R : L;
+        const std::uint8_t eos = (std::max(level, after) & 1) ? R : L;
+        std::vector<std::uint8_t>& t = scratch.sequenceTypes;
+        t.resize(n);
+        // Which types occur: a rule whose types are absent is skipped, which
+        // most rules are in most sequences.
+        std::uint32_t present = 0;
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            t[k] = types[sequence[k]];
+            present |= 1u << t[k];
+        }
+        const auto has = [&present](std::uint32_t mask) { return (present & mask) != 0; };
+        const auto bit = [](Class type) { return 1u << type; };
+
+        // W1
+        if (has(bit(NSM)))
+            for (std::size_t k = 0; k < n; ++k)
+                if (t[k] == NSM)
+                    t[k] = k == 0                                              ? sos
+                           : (isIsolateInitiator(t[k - 1]) || t[k - 1] == PDI) ? std::uint8_t(ON)
+                                                                               : t[k - 1];
+        // W1 may have copied any type onto a mark; the others need these.
+        if (has(bit(NSM)))
+            for (std::size_t k = 0; k < n; ++k)
+                present |= 1u << t[k];
+        // W2, W3
+        std::uint8_t lastStrong = sos;
+        if (has(bit(AL)))
+        {
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                if (t[k] == L || t[k] == R || t[k] == AL)
+                    lastStrong = t[k];
+                else if (t[k] == EN && lastStrong == AL)
+                {
+                    t[k] = AN;
+                    present |= bit(AN);
+                }
+            }
+            for (std::uint8_t& type : t)
+                if (type == AL)
+                    type = R;
+        }
+        // W4
+        for (std::size_t k = 1; k + 1 < n && has(bit(ES) | bit(CS)); ++k)
+        {
+            if (t[k] == ES && t[k - 1] == EN && t[k + 1] == EN)
+                t[k] = EN;
+            else if (t[k] == CS && t[k - 1] == EN && t[k + 1] == EN)
+                t[k] = EN;
+            else if (t[k] == CS && t[k - 1] == AN && t[k + 1] == AN)
+                t[k] = AN;
+        }
+        // W5
+        for (std::size_t k = 0; k < n && has(bit(ET));)
+        {
+            if (t[k] != ET)
+            {
+                ++k;
+                continue;
+            }
+            std::size_t end = k;
+            while (end < n && t[end] == ET)
+                ++end;
+            if ((k > 0 && t[k - 1] == EN) || (end < n && t[end] == EN))
+                std::fill(t.begin() + static_cast<long>(k), t.begin() + static_cast<long>(end), EN);
+            k = end;
+        }
+        // W6
+        if (has(bit(ES) | bit(ET) | bit(CS)))
+        {
+            for (std::uint8_t& type : t)
+                if (type == ES || type == ET || type == CS)
+                    type = ON;
+            present |= bit(ON);
+        }
+        // W7
+        lastStrong = sos;
+        for (std::size_t k = 0; k < n && has(bit(EN)); ++k)
+        {
+            if (t[k] == L || t[k] == R)
+                lastStrong = t[k];
+            else if (t[k] == EN && lastStrong == L)
+                t[k] = L;
+        }
+
+        const std::uint8_t embedding = (level & 1) ? R : L;
+        if (has(bit(ON)))
+            resolveBrackets(sequence, t, sos, embedding);
+
+        // N1, N2
+        for (std::size_t k = 0; k < n;)
+        {
+            if (!isNeutral(t[k]))
+            {
+                ++k;
+                continue;
+            }
+            std::size_t end = k;
+            while (end < n && isNeutral(t[end]))
+                ++end;
+            const int leading = k == 0 ? sos : strongDirection(t[k - 1]);
+            const int trailing = end == n ? eos : strongDirection(t[end]);
+            const std::uint8_t resolved =
+                leading == trailing && leading >= 0 ? static_cast<std::uint8_t>(leading) : embedding;
+            std::fill(t.begin() + static_cast<long>(k), t.begin() + static_cast<long>(end), resolved);
+            k = end;
+        }
+
+        // I1, I2
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            std::uint8_t& result = levels[sequence[k]];
+            if ((result & 1) == 0)
+                result = static_cast<std::uint8_t>(result + (t[k] == R                    ? 1
+                                                             : (t[k] == AN || t[k] == EN) ? 2
+                                                                                          : 0));
+            else if (t[k] == L || t[k] == EN || t[k] == AN)
+                result = static_cast<std::uint8_t>(result + 1);
+        }
+    }
+
+    // BD16 and N0.
+    void resolveBrackets(Indices sequence, std::vector<std::uint8_t>& t, std::uint8_t sos,
+                         std::uint8_t embedding)
+    {
+        const std::size_t n = sequence.size();
+        using Open = OpenBracket;
+        std::vector<Open>& stack = scratch.brackets;
+        stack.clear();
+        std::vector<std::pair<std::size_t, std::size_t>>& pairs = scratch.bracketPairs;
+        pairs.clear();
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            if (t[k] != ON)
+                continue;
+            const BracketPair* bracket = findBracket(text[sequence[k]]);
+            if (!bracket)
+                continue;
+            if (bracket->opening)
+            {
+                if (stack.size() == 63)
+                    break; // BD16: no more pairs in this sequence
+                stack.push_back(Open{canonicalBracket(bracket->pair), k});
+                continue;
+            }
+            const std::uint32_t closing = canonicalBracket(bracket->bracket);
+            for (std::size_t s = stack.size(); s-- > 0;)
+            {
+                if (stack[s].closing == closing)
+                {
+                    pairs.emplace_back(stack[s].position, k);
+                    stack.resize(s);
+                    break;
+                }
+            }
+        }
+        std::sort(pairs.begin(), pairs.end());
+
+        for (const auto& [open, close] : pairs)
+        {
+            bool sameInside = false;
+            bool oppositeInside = false;
+            for (std::size_t k = open + 1; k < close; ++k)
+            {
+                const int direction = strongDirection(t[k]);
+                if (direction == embedding)
+                    sameInside = true;
+                else if (direction >= 0)
+                    oppositeInside = true;
+            }
+            int resolved = -1;
+            if (sameInside)
+                resolved = embedding;
+            else if (oppositeInside)
+            {
+                int context = sos;
+                for (std::size_t k = open; k-- > 0;)
+                {
+                    const int direction = strongDirection(t[k]);
+                    if (direction >= 0)
+                    {
+                        context = direction;
+                        break;
+                    }
+                }
+                resolved = context != embedding ? context : embedding;
+            }
+            if (resolved < 0)
+                continue;
+            for (std::size_t position : {open, close})
+            {
+                t[position] = static_cast<std::uint8_t>(resolved);
+                for (std::size_t k = position + 1; k < n && original[sequence[k]] == NSM; ++k)
+                    t[k] = static_cast<std::uint8_t>(resolved);
+            }
+        }
+    }
+
+    const std::uint32_t* text;
+    std::size_t length;
+    std::vector<std::uint8_t>& levels;
+    Scratch& scratch;
+    std::vector<std::uint8_t>& original;
+    std::vector<std::uint8_t>& types;
+    std::vector<long>& matchingPdi;
+    std::vector<long>& matchingInitiator;
+    std::vector<std::uint8_t>& embeddingLevels;
+    bool hasIsolates = false;
+    int paragraphLevel = 0;
+};
+
+} // namespace
+
+Class getClass(std::uint32_t codePoint)
+{
+    if (codePoint > 0x10FFFF)
+        return L;
+    return static_cast<Class>(classBlocks[classBlockIndex[codePoint / 128]][codePoint % 128]);
+}
+
+int resolveLevels(const std::uint32_t* text, std::size_t length, int direction,
+                  std::vector<std::uint8_t>& levels)
+{
+    // Without right-to-left letters, Arabic digits or explicit controls every
+    // character of a left-to-right paragraph resolves to level 0.
+    if (direction <= 0)
+    {
+        levels.resize(length);
+        std::size_t i = 0;
+        for (; i < length; ++i)
+        {
+            const Class type = getClass(text[i]);
+            if (type == R || type == AL || type == AN || type >= LRE)
+                break;
+            levels[i] = type == BN ? removedLevel : 0;
+        }
+        if (i == length)
+            return 0;
+    }
+    static thread_local Scratch scratch;
+    Paragraph paragraph(text, length, levels, scratch);
+    return paragraph.run(direction);
+}
+
+void resetWhitespace(const std::uint32_t* text, std::size_t length, int paragraphLevel, std::uint8_t* levels)
+{
+    // Walking backwards, a run of whitespace and isolate controls (with the
+    // removed characters among them) takes the paragraph level when a
+    // separator or the end of the line follows it.
+    bool trailing = true;
+    for (std::size_t i = length; i-- > 0;)
+    {
+        const Class type = getClass(text[i]);
+        if (type == S || type == B)
+        {
+            levels[i] = static_cast<std::uint8_t>(paragraphLevel);
+            trailing = true;
+        }
+        else if (type == WS || isIsolateInitiator(type) || type == PDI)
+        {
+            if (trailing)
+                levels[i] = static_cast<std::uint8_t>(paragraphLevel);
+        }
+        else if (!isRemoved(type))
+            trailing = false;
+    }
+}
+
+std::vector<std::size_t> visualOrder(const std::uint8_t* levels, std::size_t length)
+{
+    std::vector<std::size_t> order;
+    std::vector<std::uint8_t> kept;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        if (levels[i] == removedLevel)
+            continue;
+        order.push_back(i);
+        kept.push_back(levels[i]);
+    }
+    if (kept.empty())
+        return order;
+    const std::uint8_t highest = *std::max_element(kept.begin(), kept.end());
+    std::uint8_t lowestOdd = 0xFF;
+    for (std::uint8_t level : kept)
+        if (level & 1)
+            lowestOdd = std::min(lowestOdd, level);
+    for (int level = highest; level >= lowestOdd && level > 0; --level)
+    {
+        for (std::size_t k = 0; k < kept.size();)
+        {
+            if (kept[k] < level)
+            {
+                ++k;
+                continue;
+            }
+            std::size_t end = k;
+            while (end < kept.size() && kept[end] >= level)
+                ++end;
+            std::reverse(order.begin() + static_cast<long>(k), order.begin() + static_cast<long>(end));
+            std::reverse(kept.begin() + static_cast<long>(k), kept.begin() + static_cast<long>(end));
+            k = end;
+        }
+    }
+    return order;
+}
+
+} // namespace hx::priv::bidi

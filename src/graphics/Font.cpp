@@ -1,0 +1,457 @@
+#include <halvex/graphics/Font.hpp>
+
+#include <halvex/graphics/Image.hpp>
+#include <halvex/graphics/Texture.hpp>
+#include <halvex/system/Err.hpp>
+
+#include "graphics/FontFace.hpp"
+#include "graphics/GLExtensions.hpp"
+#include "graphics/GLLoader.hpp"
+#include "graphics/GlyphPacker.hpp"
+#include "system/FileName.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+namespace hx
+{
+
+namespace
+{
+
+std::uint64_t nextGeneration()
+{
+    static std::atomic<std::uint64_t> counter{1};
+    return counter++;
+}
+
+// A new page holds a few dozen glyphs of a text size; pages double from there.
+constexpr unsigned int firstPageSize = 128;
+// Beyond this a new page begins: a full page of 4096 x 4096 texels is 64 MiB,
+// and doubling a larger one would copy that much at once.
+constexpr unsigned int largestPageSize = priv::FontFace::largestGlyph;
+// Slots of the glyph index cache, a power of two.
+constexpr std::size_t indexCacheSize = 1024;
+
+// A page made larger keeps its texels where they were. The copy stays in
+// OpenGL (glCopyImageSubData, else a framebuffer object and
+// glCopyTexSubImage2D): reading the page back and uploading it again cost more
+// than all the glyphs that filled it. Only drivers with neither take that
+// road. What lies outside the glyphs is never sampled, so nothing is cleared.
+void growTexture(Texture& texture, unsigned int width, unsigned int height)
+{
+    const Vector2u old = texture.getSize();
+    Texture larger;
+    larger.setSmooth(texture.isSmooth());
+    if (!larger.create(width, height))
+        return;
+    priv::ensureExtensionsInit();
+    if (hxogl_ext_ARB_copy_image == 1)
+    {
+        glCopyImageSubData(texture.getNativeHandle(), GL_TEXTURE_2D, 0, 0, 0, 0, larger.getNativeHandle(),
+                           GL_TEXTURE_2D, 0, 0, 0, 0, static_cast<GLsizei>(old.x),
+                           static_cast<GLsizei>(old.y), 1);
+        texture.swap(larger);
+        return;
+    }
+    if (hxogl_ext_EXT_framebuffer_object != 1)
+    {
+        larger.update(texture.copyToImage());
+        texture.swap(larger);
+        return;
+    }
+    GLint framebuffer = 0, binding = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
+    GLuint object = 0;
+    glGenFramebuffersEXT(1, &object);
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, object);
+    glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                              texture.getNativeHandle(), 0);
+    bool copied = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+    if (copied)
+    {
+        glBindTexture(GL_TEXTURE_2D, larger.getNativeHandle());
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, static_cast<GLsizei>(old.x),
+                            static_cast<GLsizei>(old.y));
+    }
+    glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, static_cast<GLuint>(framebuffer));
+    glDeleteFramebuffersEXT(1, &object);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(binding));
+    if (!copied)
+        larger.update(texture.copyToImage());
+    texture.swap(larger);
+}
+
+} // namespace
+
+struct Font::Page
+{
+    Page() : packer(firstPageSize, firstPageSize) {}
+    Texture texture;
+    priv::GlyphPacker packer;
+};
+
+struct Font::Scratch
+{
+    priv::GlyphBitmap bitmap;
+    std::vector<std::uint8_t> pixels;
+};
+
+struct Font::PageSet
+{
+    std::vector<std::unique_ptr<Page>> pages;
+    std::map<std::uint64_t, Glyph> glyphs;
+    priv::SizeMetrics metrics;
+    // An opaque texel block for underlines and strike-through lines.
+    IntRect whiteRect;
+};
+
+Font::Font() : generation(nextGeneration()) {}
+
+Font::~Font() = default;
+
+Font::Font(const Font& other)
+    : face(other.face), info(other.info), fallbacks(other.fallbacks), smooth(other.smooth),
+      generation(nextGeneration())
+{
+}
+
+Font& Font::operator=(const Font& other)
+{
+    if (this != &other)
+    {
+        face = other.face;
+        info = other.info;
+        fallbacks = other.fallbacks;
+        smooth = other.smooth;
+        cleanup();
+    }
+    return *this;
+}
+
+bool Font::loaded(std::unique_ptr<priv::FontFace> newFace, const std::string& source,
+                  const std::string& error)
+{
+    if (!newFace)
+    {
+        err() << "Failed to load font " << source << " (" << error << ")" << std::endl;
+        return false;
+    }
+    face = std::move(newFace);
+    info.family = face->getFamily();
+    info.style = face->getStyle();
+    cleanup();
+    return true;
+}
+
+bool Font::loadFromFile(const std::filesystem::path& filename, unsigned int faceIndex)
+{
+    std::string error;
+    auto newFace = priv::FontFace::openFile(filename, faceIndex, error);
+    return loaded(std::move(newFace), "\"" + priv::fileNameToUtf8(filename) + "\"", error);
+}
+
+bool Font::loadFromFile(const std::string& filename, unsigned int faceIndex)
+{
+    return loadFromFile(priv::ansiFileName(filename.c_str()), faceIndex);
+}
+
+bool Font::loadFromFile(const char* filename, unsigned int faceIndex)
+{
+    return loadFromFile(priv::ansiFileName(filename), faceIndex);
+}
+
+bool Font::loadFromMemory(const void* data, std::size_t size, unsigned int faceIndex)
+{
+    std::string error;
+    std::vector<std::uint8_t> bytes;
+    if (data && size > 0)
+        bytes.assign(static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+    auto newFace = priv::FontFace::open(std::move(bytes), faceIndex, error);
+    return loaded(std::move(newFace), "from memory", error);
+}
+
+bool Font::loadFromStream(InputStream& stream, unsigned int faceIndex)
+{
+    std::string error;
+    auto newFace = priv::FontFace::openStream(stream, faceIndex, error);
+    return loaded(std::move(newFace), "from stream", error);
+}
+
+const Font::Info& Font::getInfo() const
+{
+    return info;
+}
+
+unsigned int Font::getFaceCount() const
+{
+    return face ? face->getFaceCount() : 0;
+}
+
+void Font::cleanup()
+{
+    pageSets.clear();
+    indexCache.clear();
+    touch();
+}
+
+void Font::touch()
+{
+    generation = nextGeneration();
+}
+
+std::uint64_t Font::getGeneration() const
+{
+    return generation;
+}
+
+unsigned int Font::getGlyphIndex(std::uint32_t codePoint) const
+{
+    if (!face)
+        return 0;
+    if (indexCache.empty())
+        indexCache.assign(indexCacheSize, {0xFFFFFFFFu, 0});
+    auto& slot = indexCache[codePoint & (indexCacheSize - 1)];
+    if (slot.first != codePoint)
+        slot = {codePoint, face->getGlyphIndex(codePoint)};
+    return slot.second;
+}
+
+bool Font::hasGlyph(std::uint32_t codePoint) const
+{
+    return getGlyphIndex(codePoint) != 0;
+}
+
+const Font* Font::findFontFor(std::uint32_t codePoint, unsigned int depth) const
+{
+    if (hasGlyph(codePoint))
+        return this;
+    // Depth-limited, so fonts that name each other as fallbacks end the search.
+    if (depth >= 8)
+        return nullptr;
+    for (const Font* fallback : fallbacks)
+        if (const Font* found = fallback->findFontFor(codePoint, depth + 1))
+            return found;
+    return nullptr;
+}
+
+const Glyph& Font::getGlyph(std::uint32_t codePoint, unsigned int characterSize, bool bold,
+                            float outlineThickness) const
+{
+    const Font* owner = findFontFor(codePoint, 0);
+    if (owner)
+        return owner->getGlyphByIndex(owner->getGlyphIndex(codePoint), characterSize, bold, outlineThickness);
+    static bool warned = false;
+    if (!warned && face)
+    {
+        char code[16];
+        std::snprintf(code, sizeof(code), "U+%04X", static_cast<unsigned int>(codePoint));
+        err() << "No glyph for " << code << " in font \"" << info.family
+              << "\" or its fallbacks; drawing .notdef (reported once)" << std::endl;
+        warned = true;
+    }
+    return getGlyphByIndex(0, characterSize, bold, outlineThickness);
+}
+
+const Glyph& Font::getGlyphByIndex(unsigned int glyphIndex, unsigned int characterSize, bool bold,
+                                   float outlineThickness) const
+{
+    static const Glyph empty;
+    if (!face || characterSize == 0)
+        return empty;
+    PageSet& set = getPageSet(characterSize);
+    std::uint32_t thicknessBits;
+    std::memcpy(&thicknessBits, &outlineThickness, sizeof(thicknessBits));
+    const std::uint64_t key = (std::uint64_t(thicknessBits) << 32) | (std::uint64_t(bold ? 1u : 0u) << 31) |
+                              (glyphIndex & 0x7FFFFFFFu);
+    const auto found = set.glyphs.find(key);
+    if (found != set.glyphs.end())
+        return found->second;
+    return set.glyphs.emplace(key, makeGlyph(set, glyphIndex, characterSize, bold, outlineThickness))
+        .first->second;
+}
+
+Font::PageSet& Font::getPageSet(unsigned int characterSize) const
+{
+    auto found = pageSets.find(characterSize);
+    if (found != pageSets.end())
+        return *found->second;
+    auto set = std::make_unique<PageSet>();
+    set->metrics = face ? face->getMetrics(characterSize) : priv::SizeMetrics();
+    auto page = std::make_unique<Page>();
+    page->texture.create(firstPageSize, firstPageSize);
+    page->texture.setSmooth(smooth);
+    // 2 x 2 white texels inside a 4 x 4 block: smooth filtering of a line
+    // samples white only.
+    unsigned int x = 0, y = 0;
+    page->packer.insert(4, 4, x, y);
+    std::uint8_t block[16 * 4];
+    std::memset(block, 255, sizeof(block));
+    page->texture.update(block, 4, 4, x, y);
+    set->whiteRect = IntRect(static_cast<int>(x) + 1, static_cast<int>(y) + 1, 2, 2);
+    set->pages.push_back(std::move(page));
+    return *pageSets.emplace(characterSize, std::move(set)).first->second;
+}
+
+Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int characterSize, bool bold,
+                      float outlineThickness) const
+{
+    Glyph glyph;
+    if (!scratch)
+        scratch = std::make_unique<Scratch>();
+    priv::GlyphBitmap& bitmap = scratch->bitmap;
+    face->render(glyphIndex, characterSize, bold, outlineThickness, bitmap);
+    glyph.advance = bitmap.advance;
+    glyph.texture = &set.pages.back()->texture;
+    if (bitmap.width == 0 || bitmap.rows == 0)
+        return glyph;
+
+    // One transparent texel around each glyph keeps smooth filtering from
+    // reaching a neighbour or what lies unused in the page.
+    const unsigned int width = bitmap.width + 2;
+    const unsigned int height = bitmap.rows + 2;
+    const unsigned int largest = std::min(Texture::getMaximumSize(), largestPageSize);
+    if (width > largest || height > largest)
+        return glyph; // larger than any page: drawn as nothing
+    unsigned int x = 0, y = 0;
+    Page* page = set.pages.back().get();
+    while (!page->packer.insert(width, height, x, y))
+    {
+        const unsigned int pageWidth = page->packer.getWidth();
+        const unsigned int pageHeight = page->packer.getHeight();
+        if (pageWidth < largest || pageHeight < largest)
+        {
+            // The narrower side doubles; rows lengthen when the width does.
+            const unsigned int newWidth =
+                pageWidth <= pageHeight ? std::min(pageWidth * 2, largest) : pageWidth;
+            const unsigned int newHeight =
+                pageWidth <= pageHeight ? pageHeight : std::min(pageHeight * 2, largest);
+            growTexture(page->texture, newWidth, newHeight);
+            page->packer.grow(newWidth, newHeight);
+        }
+        else
+        {
+            auto next = std::make_unique<Page>();
+            next->texture.create(firstPageSize, firstPageSize);
+            next->texture.setSmooth(smooth);
+            set.pages.push_back(std::move(next));
+            page = set.pages.back().get();
+        }
+    }
+
+    // The glyph goes up with its transparent border: pages are never cleared.
+    std::vector<std::uint8_t>& pixels = scratch->pixels;
+    pixels.assign(std::size_t(width) * height * 4, 255);
+    for (unsigned int row = 0; row < height; ++row)
+    {
+        std::uint8_t* alpha = &pixels[std::size_t(row) * width * 4 + 3];
+        for (unsigned int column = 0; column < width; ++column, alpha += 4)
+        {
+            const bool inside = row > 0 && row <= bitmap.rows && column > 0 && column <= bitmap.width;
+            *alpha = inside ? bitmap.coverage[std::size_t(row - 1) * bitmap.width + column - 1] : 0;
+        }
+    }
+    page->texture.update(pixels.data(), width, height, x, y);
+    glyph.texture = &page->texture;
+    glyph.textureRect = IntRect(static_cast<int>(x) + 1, static_cast<int>(y) + 1,
+                                static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows));
+    glyph.bounds = FloatRect(static_cast<float>(bitmap.left), static_cast<float>(-bitmap.top),
+                             static_cast<float>(bitmap.width), static_cast<float>(bitmap.rows));
+    return glyph;
+}
+
+float Font::getKerning(std::uint32_t first, std::uint32_t second, unsigned int characterSize, bool bold) const
+{
+    (void)bold; // emboldening widens every advance alike and leaves pairs as they are
+    if (first == 0 || second == 0 || !face)
+        return 0.f;
+    const Font* left = findFontFor(first, 0);
+    const Font* right = findFontFor(second, 0);
+    if (!left || left != right)
+        return 0.f;
+    return left->face->getKerning(left->getGlyphIndex(first), left->getGlyphIndex(second), characterSize);
+}
+
+float Font::getLineSpacing(unsigned int characterSize) const
+{
+    return face && characterSize ? getPageSet(characterSize).metrics.lineSpacing : 0.f;
+}
+
+float Font::getAscent(unsigned int characterSize) const
+{
+    return face && characterSize ? getPageSet(characterSize).metrics.ascent : 0.f;
+}
+
+float Font::getDescent(unsigned int characterSize) const
+{
+    return face && characterSize ? getPageSet(characterSize).metrics.descent : 0.f;
+}
+
+float Font::getUnderlinePosition(unsigned int characterSize) const
+{
+    return face && characterSize ? getPageSet(characterSize).metrics.underlinePosition : 0.f;
+}
+
+float Font::getUnderlineThickness(unsigned int characterSize) const
+{
+    return face && characterSize ? getPageSet(characterSize).metrics.underlineThickness : 0.f;
+}
+
+const Texture& Font::getTexture(unsigned int characterSize, std::size_t page) const
+{
+    static const Texture none;
+    if (!face || characterSize == 0)
+        return none;
+    const PageSet& set = getPageSet(characterSize);
+    return page < set.pages.size() ? set.pages[page]->texture : none;
+}
+
+IntRect Font::getWhiteRect(unsigned int characterSize) const
+{
+    return face && characterSize ? getPageSet(characterSize).whiteRect : IntRect();
+}
+
+std::size_t Font::getPageCount(unsigned int characterSize) const
+{
+    const auto found = pageSets.find(characterSize);
+    return found == pageSets.end() ? 0 : found->second->pages.size();
+}
+
+void Font::setSmooth(bool newSmooth)
+{
+    if (newSmooth == smooth)
+        return;
+    smooth = newSmooth;
+    for (auto& entry : pageSets)
+        for (auto& page : entry.second->pages)
+            page->texture.setSmooth(smooth);
+}
+
+bool Font::isSmooth() const
+{
+    return smooth;
+}
+
+void Font::addFallback(const Font& fallback)
+{
+    if (&fallback == this)
+        return;
+    fallbacks.push_back(&fallback);
+    touch();
+}
+
+void Font::clearFallbacks()
+{
+    fallbacks.clear();
+    touch();
+}
+
+const std::vector<const Font*>& Font::getFallbacks() const
+{
+    return fallbacks;
+}
+
+} // namespace hx

@@ -1,0 +1,230 @@
+#include "graphics/TextShaper.hpp"
+
+#include <halvex/graphics/Font.hpp>
+
+#include "graphics/Bidi.hpp"
+#include "graphics/FontFace.hpp"
+
+#include <hb-ft.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <map>
+
+namespace hx::priv
+{
+
+namespace
+{
+
+// HarfBuzz's face over FreeType's tables, and one font object per size.
+class ShaperFace
+{
+public:
+    explicit ShaperFace(FontFace& face) : hbFace(hb_ft_face_create_referenced(face.getHandle())) {}
+    ~ShaperFace()
+    {
+        for (auto& entry : fonts)
+            hb_font_destroy(entry.second);
+        hb_face_destroy(hbFace);
+    }
+    ShaperFace(const ShaperFace&) = delete;
+    ShaperFace& operator=(const ShaperFace&) = delete;
+
+    hb_font_t* getFont(unsigned int characterSize)
+    {
+        auto found = fonts.find(characterSize);
+        if (found != fonts.end())
+            return found->second;
+        // HarfBuzz's own metrics at 64 units per pixel: unhinted advances in
+        // 1/64 pixel, the same numbers at every ppem FreeType would hint for.
+        hb_font_t* font = hb_font_create(hbFace);
+        const int scale = static_cast<int>(characterSize) * 64;
+        hb_font_set_scale(font, scale, scale);
+        return fonts.emplace(characterSize, font).first->second;
+    }
+
+private:
+    hb_face_t* hbFace;
+    std::map<unsigned int, hb_font_t*> fonts;
+};
+
+ShaperFace& shaperFace(FontFace& face)
+{
+    if (!face.shaperData)
+        face.shaperData = std::make_shared<ShaperFace>(face);
+    return *static_cast<ShaperFace*>(face.shaperData.get());
+}
+
+bool isRealScript(hb_script_t script)
+{
+    return script != HB_SCRIPT_COMMON && script != HB_SCRIPT_INHERITED && script != HB_SCRIPT_UNKNOWN;
+}
+
+} // namespace
+
+const char* TextShaper::getLanguage()
+{
+    return hb_language_to_string(hb_language_get_default());
+}
+
+void TextShaper::itemize(const Font& font, const std::uint32_t* line, std::size_t length,
+                         std::vector<ShapedRun>& runs)
+{
+    runs.clear();
+    if (length == 0)
+        return;
+
+    // Working arrays kept per thread: a layout splits line after line.
+    struct Scratch
+    {
+        std::vector<std::uint8_t> levels;
+        std::vector<hb_script_t> scripts;
+        std::vector<const Font*> fonts;
+    };
+    static thread_local Scratch scratch;
+    // Each line is a paragraph of its own, its direction from its first strong character.
+    std::vector<std::uint8_t>& levels = scratch.levels;
+    const int paragraphLevel = bidi::resolveLevels(line, length, -1, levels);
+    // The line rule changes nothing in a line at one level.
+    if (std::any_of(levels.begin(), levels.end(),
+                    [&](std::uint8_t level) { return level != paragraphLevel; }))
+        bidi::resetWhitespace(line, length, paragraphLevel, levels.data());
+    // Removed controls stay in the text HarfBuzz sees, inside their neighbour's run.
+    for (std::size_t i = 0; i < length; ++i)
+        if (levels[i] == bidi::removedLevel)
+            levels[i] = i > 0 ? levels[i - 1] : static_cast<std::uint8_t>(paragraphLevel);
+
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    // ASCII from a table: most text is mostly ASCII, and the lookups are a
+    // good part of what splitting a line costs.
+    static const std::vector<hb_script_t> asciiScripts = [unicode] {
+        std::vector<hb_script_t> table(128);
+        for (std::uint32_t c = 0; c < 128; ++c)
+            table[c] = hb_unicode_script(unicode, c);
+        return table;
+    }();
+    std::vector<hb_script_t>& scripts = scratch.scripts;
+    scripts.resize(length);
+    // Common and inherited characters (spaces, digits, punctuation, marks)
+    // join the script before them in their level run, or the one after them
+    // at its start.
+    for (std::size_t start = 0; start < length;)
+    {
+        hb_script_t current = HB_SCRIPT_COMMON;
+        std::size_t end = start;
+        for (; end < length && levels[end] == levels[start]; ++end)
+        {
+            const std::uint32_t c = line[end];
+            const hb_script_t script = c < 128 ? asciiScripts[c] : hb_unicode_script(unicode, c);
+            if (!isRealScript(script))
+            {
+                scripts[end] = current;
+                continue;
+            }
+            if (current == HB_SCRIPT_COMMON)
+                std::fill(scripts.begin() + static_cast<long>(start),
+                          scripts.begin() + static_cast<long>(end), script);
+            scripts[end] = current = script;
+        }
+        start = end;
+    }
+
+    // The font of each character: the first of the chain that has it; marks
+    // and joiners stay with the character before them when its font has them.
+    // A run ends where the level, the script or the font changes.
+    std::vector<const Font*>& fonts = scratch.fonts;
+    fonts.resize(length);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        // Below the combining marks only the soft hyphen is a mark or format character.
+        const hb_unicode_general_category_t category = line[i] < 0x300 && line[i] != 0xAD
+                                                           ? HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER
+                                                           : hb_unicode_general_category(unicode, line[i]);
+        const bool attached = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+                              category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
+                              category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+                              category == HB_UNICODE_GENERAL_CATEGORY_FORMAT;
+        if (i > 0 && attached && fonts[i - 1]->hasGlyph(line[i]))
+            fonts[i] = fonts[i - 1];
+        else
+        {
+            const Font* found = font.findFontFor(line[i], 0);
+            fonts[i] = found ? found : &font;
+        }
+        if (i > 0 && attached && category == HB_UNICODE_GENERAL_CATEGORY_FORMAT &&
+            !fonts[i]->hasGlyph(line[i]))
+            fonts[i] = fonts[i - 1];
+
+        if (runs.empty() || runs.back().level != levels[i] || runs.back().script != scripts[i] ||
+            runs.back().font != fonts[i])
+        {
+            ShapedRun run;
+            run.start = i;
+            run.level = levels[i];
+            run.script = scripts[i];
+            run.font = fonts[i];
+            runs.push_back(run);
+        }
+        ++runs.back().length;
+    }
+}
+
+void TextShaper::shape(const Font& font, const std::uint32_t* line, std::size_t length,
+                       unsigned int characterSize, ShapedLine& shaped)
+{
+    itemize(font, line, length, shaped.runs);
+    shaped.glyphs.clear();
+    // One buffer per thread, kept: its arrays stay grown from line to line.
+    struct Buffer
+    {
+        hb_buffer_t* buffer = hb_buffer_create();
+        ~Buffer() { hb_buffer_destroy(buffer); }
+    };
+    static thread_local Buffer kept;
+    hb_buffer_t* buffer = kept.buffer;
+    for (ShapedRun& run : shaped.runs)
+    {
+        run.firstGlyph = shaped.glyphs.size();
+        run.glyphCount = 0;
+        if (!run.font->face)
+            continue;
+        hb_buffer_clear_contents(buffer);
+        // The whole line goes in, so that shaping sees the characters around the run.
+        hb_buffer_add_utf32(buffer, line, static_cast<int>(length), static_cast<unsigned int>(run.start),
+                            static_cast<int>(run.length));
+        hb_buffer_set_direction(buffer, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_script(buffer, static_cast<hb_script_t>(run.script));
+        hb_buffer_set_language(buffer, hb_language_get_default());
+        hb_shape(shaperFace(*run.font->face).getFont(characterSize), buffer, nullptr, 0);
+        unsigned int count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        run.glyphCount = count;
+        shaped.glyphs.resize(run.firstGlyph + count);
+        ShapedGlyph* glyph = &shaped.glyphs[run.firstGlyph];
+        for (unsigned int g = 0; g < count; ++g, ++glyph)
+        {
+            glyph->glyphIndex = infos[g].codepoint;
+            glyph->cluster = infos[g].cluster;
+            glyph->xAdvance = positions[g].x_advance;
+            glyph->yAdvance = positions[g].y_advance;
+            glyph->xOffset = positions[g].x_offset;
+            glyph->yOffset = positions[g].y_offset;
+        }
+    }
+
+    // Runs into visual order: the reordering rule on whole runs, whose own
+    // glyphs HarfBuzz has already laid out in visual order.
+    if (shaped.runs.size() == 1)
+    {
+        shaped.visual.assign(1, 0);
+        return;
+    }
+    std::vector<std::uint8_t> levels(shaped.runs.size());
+    for (std::size_t r = 0; r < shaped.runs.size(); ++r)
+        levels[r] = shaped.runs[r].level;
+    shaped.visual = bidi::visualOrder(levels.data(), levels.size());
+}
+
+} // namespace hx::priv
