@@ -16,6 +16,12 @@ namespace
 // so that the decoder gathers them in one allocation of that size.
 thread_local unsigned int pngDataBytes = 0;
 
+// The library's limits, for a picture a decoder is about to allocate.
+const char* refuseToAllocate(unsigned int width, unsigned int height)
+{
+    return hx::priv::refuseDeclaredSize(width, height);
+}
+
 } // namespace
 
 // The codecs are third-party C; their warnings are not ours to fix.
@@ -46,6 +52,7 @@ thread_local unsigned int pngDataBytes = 0;
 #define STBI_NO_JPEG
 #define STBI_NO_BMP
 #define STBI_HALVEX_IDAT_HINT pngDataBytes
+#define STBI_HALVEX_DECLARE(width, height) refuseToAllocate(width, height)
 // Debian installs the stb headers in a folder of their own, vcpkg flat.
 #define STB_IMAGE_IMPLEMENTATION
 #if __has_include(<stb/stb_image.h>)

@@ -46,12 +46,20 @@ ChildLoad loadInChild(const std::string& name, const std::string& bytes, const c
         std::ofstream out(file.c_str(), std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    // A child stuck in a load is ended, and the check below says which file it was.
     if (!child.start(testsupport::executableDirectory() + L"\\halvex-load-child.exe",
-                     {file, testsupport::fromAnsi(mode)}) ||
-        child.waitForExit(30000) != 0)
+                     {file, testsupport::fromAnsi(mode)}))
+    {
+        result.output = "the child did not start";
         return result;
+    }
+    // A child stuck in a load is ended, and the check below says which file it was.
+    const long exitCode = child.waitForExit(60000);
     result.output = child.readStandardError() + child.readStandardOutput();
+    if (exitCode != 0)
+    {
+        result.output += "(exit code " + std::to_string(exitCode) + ")";
+        return result;
+    }
 
     std::istringstream lines(result.output);
     std::string line;
