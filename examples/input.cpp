@@ -1,13 +1,15 @@
 // input: prints every keyboard, text, mouse, joystick and sensor event that
-// reaches a window, one line each, as it arrives.
+// reaches a window, one line each, as it arrives. The window is cleared and
+// presented every frame, so that nothing stale stays on it (a closed menu's
+// image, for one).
 //
 // Escape or closing the window quits. `--seconds S` quits after S seconds,
 // for runs without anyone at the keyboard.
+#include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/system/Clock.hpp>
-#include <halvex/system/Sleep.hpp>
 #include <halvex/window/Joystick.hpp>
-#include <halvex/window/Window.hpp>
 
+#include <bitset>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
@@ -95,6 +97,9 @@ void printModifiers(const hx::Event::KeyEvent& key)
         std::cout << " +win";
 }
 
+// The keys whose press was printed and whose release was not.
+std::bitset<hx::Keyboard::KeyCount> keysDown;
+
 // Returns false when the event asks to quit.
 bool print(const hx::Event& event)
 {
@@ -126,10 +131,21 @@ bool print(const hx::Event& event)
     }
     case hx::Event::KeyPressed:
     case hx::Event::KeyReleased:
-        std::cout << (event.type == hx::Event::KeyPressed ? "key pressed " : "key released ")
-                  << keyName(event.key.code);
+    {
+        const bool pressed = event.type == hx::Event::KeyPressed;
+        std::cout << (pressed ? "key pressed " : "key released ") << keyName(event.key.code);
         printModifiers(event.key);
+        if (event.key.code >= 0 && event.key.code < hx::Keyboard::KeyCount)
+        {
+            // A menu's loop takes the keys typed while it is open: the key that
+            // closes it (Escape, Enter) arrives released without its press.
+            // The keys that opened it (Alt, Space) are released when it closes.
+            if (!pressed && !keysDown[event.key.code])
+                std::cout << " (its press went to the system menu)";
+            keysDown[event.key.code] = pressed;
+        }
         break;
+    }
     case hx::Event::MouseWheelMoved:
         // The older, whole-notch form of MouseWheelScrolled; both arrive.
         return true;
@@ -189,13 +205,25 @@ bool print(const hx::Event& event)
 int main(int argc, char* argv[])
 {
     float seconds = 0.f;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (std::strcmp(argv[i], "--seconds") == 0)
-            seconds = std::strtof(argv[i + 1], nullptr);
+    for (int i = 1; i < argc; ++i)
+    {
+        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
+        {
+            seconds = std::strtof(argv[++i], nullptr);
+        }
+        else
+        {
+            std::cerr << "input: unknown option or missing value: " << argv[i]
+                      << "\nusage: input [--seconds S]" << std::endl;
+            return 2;
+        }
+    }
 
-    hx::Window window(hx::VideoMode(400, 300), "halvex input");
+    hx::RenderWindow window(hx::VideoMode(400, 300), "halvex input");
     if (!window.isOpen())
         return 1;
+    // display() sleeps what is left of each 1/60 s.
+    window.setFramerateLimit(60);
 
     // Devices present now are part of the starting state: a window reports
     // only what connects, moves or presses from here on.
@@ -222,8 +250,8 @@ int main(int argc, char* argv[])
             running = print(event);
         if (seconds > 0.f && clock.getElapsedTime().asSeconds() >= seconds)
             running = false;
-        // Nothing to draw: waiting a little keeps the loop off the processor.
-        hx::sleep(hx::milliseconds(10));
+        window.clear(hx::Color(24, 32, 40));
+        window.display();
     }
     return 0;
 }

@@ -224,8 +224,16 @@ bool Window::setActive(bool active) const
 {
     if (!context)
         return false;
+    onContextUse();
     if (context->setActive(active))
+    {
+        // What the graphics module keeps with the context learns that the
+        // window's own framebuffer is wanted again (a render texture may have
+        // drawn in this context through one of its own).
+        if (priv::ContextAttachment* attachment = active ? context->getAttachment() : nullptr)
+            attachment->onWindowActivation();
         return true;
+    }
     writeActivationFailure();
     return false;
 }
@@ -245,6 +253,7 @@ void Window::display()
 {
     if (context)
     {
+        onContextUse();
         if (context->setActive(true))
             context->display();
         else
@@ -268,6 +277,8 @@ WindowHandle Window::getSystemHandle() const
 void Window::onCreate() {}
 
 void Window::onResize() {}
+
+void Window::onContextUse() const {}
 
 void Window::filterEvent(const Event& event)
 {

@@ -1,4 +1,5 @@
 #include "ExampleProcess.hpp"
+#include "window/SyntheticInput.hpp"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +75,47 @@ TEST(InputExample, PrintsTheInputItReceivesAndSaysWhatIsAbsent)
     }
     EXPECT_EQ(printed.back(), "closed");
     EXPECT_EQ(example.standardError(), "");
+}
+
+TEST(InputExample, KeysTakenByTheSystemMenuAreReleasedAndTheWindowRedrawn)
+{
+    ExampleProcess example("input");
+    ASSERT_TRUE(example.start({"--seconds", "60"}));
+    HWND window = example.waitForWindow(L"halvex input", 20000);
+    ASSERT_NE(window, nullptr);
+    SetForegroundWindow(window);
+    Sleep(300);
+
+    // Alt+Space opens the system menu over the client area; two Escapes close
+    // the menu and leave the menu mode.
+    hxtest::keyboardKey(VK_MENU, true);
+    hxtest::keyboardKey(VK_SPACE, true);
+    hxtest::keyboardKey(VK_SPACE, false);
+    hxtest::keyboardKey(VK_MENU, false);
+    Sleep(500);
+    for (int i = 0; i < 2; ++i)
+    {
+        hxtest::keyboardKey(VK_ESCAPE, true);
+        hxtest::keyboardKey(VK_ESCAPE, false);
+        Sleep(300);
+    }
+
+    // Where the menu was: the clear colour again, not the menu's image.
+    POINT where = {20, 20};
+    ClientToScreen(window, &where);
+    HDC screen = GetDC(nullptr);
+    const COLORREF pixel = GetPixel(screen, where.x, where.y);
+    ReleaseDC(nullptr, screen);
+
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    ASSERT_EQ(example.waitForExit(30000), 0) << example.standardError();
+    const std::string output = example.standardOutput();
+    EXPECT_NE(output.find("key pressed LeftAlt"), std::string::npos) << output;
+    EXPECT_NE(output.find("key released LeftAlt"), std::string::npos) << output;
+    EXPECT_NE(output.find("key released Space"), std::string::npos) << output;
+    EXPECT_NE(output.find("key released Escape (its press went to the system menu)"), std::string::npos)
+        << output;
+    EXPECT_EQ(pixel, RGB(24, 32, 40)) << std::hex << pixel;
 }
 
 } // namespace

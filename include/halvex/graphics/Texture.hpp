@@ -67,6 +67,11 @@ public:
     void setRepeated(bool repeated);
     bool isRepeated() const;
 
+    // Builds the smaller levels from the current pixels and samples through
+    // them when minified; an update or a new creation drops them again. False
+    // without a texture or without the driver's support.
+    bool generateMipmap();
+
     unsigned int getNativeHandle() const;
 
     // Exchanges storage, size and settings with another texture; both get a
@@ -81,8 +86,12 @@ public:
 
 private:
     friend class RenderTarget;
+    friend class RenderTexture;
 
     static unsigned int getValidSize(unsigned int size);
+    void dropMipmap();
+    // New contents drawn through a framebuffer, whose rows run bottom-up.
+    void markRendered();
 
     Vector2u size;
     Vector2u actualSize;
@@ -90,6 +99,7 @@ private:
     bool smooth;
     bool repeated;
     bool pixelsFlipped;
+    bool hasMipmap;
     // Identity of the contents, so a render target can skip re-binding.
     std::uint64_t cacheId;
 };

@@ -127,6 +127,11 @@ protected:
     // Called whenever getSize() changes.
     virtual void onResize();
 
+    // Called by setActive() and display() before they use the context, so that
+    // a window that defers drawing (a render window collecting a batch) draws
+    // it first, whichever class the call goes through.
+    virtual void onContextUse() const;
+
 private:
     void filterEvent(const Event& event);
     void initialize();
