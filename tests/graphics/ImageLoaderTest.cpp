@@ -339,20 +339,23 @@ TEST_F(ImageFiles, RejectedSavesReportAndCreateNoFile)
 {
     const hx::Image image = makeTestImage(3, 3);
     const hx::Image empty;
+    const std::string unsupported = "Unsupported extension (the name must end in bmp, tga, png or jpg)";
+    const std::string cannotOpen = "Unable to open file: "; // and the system's text
     struct Case
     {
         const hx::Image* image;
         std::string name;
+        std::string reason;
     };
     const Case cases[] = {
-        {&image, "abc"},               // 3 characters: no room for a name
-        {&image, "x.jpeg"},            // "peg" is no known extension
-        {&image, "x.gif"},             // nor is "gif"
-        {&empty, "empty.png"},         // nothing to save
-        {&image, "missing/dir/x.bmp"}, // every format's file open fails
-        {&image, "missing/dir/x.tga"},
-        {&image, "missing/dir/x.png"},
-        {&image, "missing/dir/x.jpg"},
+        {&image, "abc", unsupported},    // 3 characters: no room for a name
+        {&image, "x.jpeg", unsupported}, // "peg" is no known extension
+        {&image, "x.gif", unsupported},  // nor is "gif"
+        {&empty, "empty.png", "The image is empty"},
+        {&image, "missing/dir/x.bmp", cannotOpen}, // every format's file open fails
+        {&image, "missing/dir/x.tga", cannotOpen},
+        {&image, "missing/dir/x.png", cannotOpen},
+        {&image, "missing/dir/x.jpg", cannotOpen},
     };
     for (const Case& c : cases)
     {
@@ -360,7 +363,17 @@ TEST_F(ImageFiles, RejectedSavesReportAndCreateNoFile)
         const std::string name = c.name == "abc" ? c.name : path(c.name);
         ErrCapture capture;
         EXPECT_FALSE(c.image->saveToFile(name)) << name;
-        EXPECT_EQ(capture.take(), "Failed to save image \"" + name + "\"\n") << name;
+        const std::string message = capture.take();
+        const std::string expected = "Failed to save image \"" + name + "\". Reason: " + c.reason;
+        if (c.reason == cannotOpen)
+        {
+            // The system's text follows, on the same line.
+            EXPECT_EQ(message.rfind(expected, 0), 0u) << message;
+            EXPECT_GT(message.size(), expected.size() + 1) << message;
+            EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+        }
+        else
+            EXPECT_EQ(message, expected + "\n") << name;
         EXPECT_FALSE(fileExists(name)) << name;
     }
 }
@@ -374,7 +387,8 @@ TEST_F(ImageFiles, JpegFatalErrorIsASaveFailureNotAnExit)
     {
         ErrCapture capture;
         EXPECT_FALSE(wide.saveToFile(name));
-        EXPECT_EQ(capture.take(), "Failed to save image \"" + name + "\"\n");
+        EXPECT_EQ(capture.take(), "Failed to save image \"" + name +
+                                      "\". Reason: Maximum supported image dimension is 65500 pixels\n");
     }
     EXPECT_FALSE(fileExists(name));
 
@@ -422,8 +436,7 @@ TEST_F(ImageFiles, BadInputFailsWithTheReason)
         {"jpeg huffman table", std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\xFF'),
          "Bogus Huffman table definition"},
         // Cut inside the compressed data: a failure, not a picture padded with grey.
-        {"jpg cut in its data", jpg.substr(0, jpg.size() * 3 / 4),
-         "Corrupt JPEG (the data ends before the image does)"},
+        {"jpg cut in its data", jpg.substr(0, jpg.size() * 3 / 4), "Corrupt JPEG (the file is truncated)"},
         {"16-bit ppm", std::string("P6\n1 1\n65535\n") + std::string(6, '\x7F'),
          "16-bit PNM is not supported"},
     };
