@@ -3,6 +3,7 @@
 #include <halvex/system/InputStream.hpp>
 
 #include "graphics/ImageLoader.hpp"
+#include "support/BytesStream.hpp"
 #include "system/ErrCapture.hpp"
 
 #include <gtest/gtest.h>
@@ -167,36 +168,7 @@ protected:
     std::string dir;
 };
 
-class MemoryStream : public hx::InputStream
-{
-public:
-    explicit MemoryStream(std::string bytes) : data(std::move(bytes)) {}
-
-    std::int64_t read(void* destination, std::int64_t count) override
-    {
-        if (failReads)
-            return -1;
-        const std::int64_t available = static_cast<std::int64_t>(data.size()) - position;
-        const std::int64_t n = std::max<std::int64_t>(0, std::min(count, available));
-        std::memcpy(destination, data.data() + position, static_cast<std::size_t>(n));
-        position += n;
-        return n;
-    }
-
-    std::int64_t seek(std::int64_t to) override
-    {
-        position =
-            std::min<std::int64_t>(std::max<std::int64_t>(to, 0), static_cast<std::int64_t>(data.size()));
-        return position;
-    }
-
-    std::int64_t tell() override { return position; }
-    std::int64_t getSize() override { return static_cast<std::int64_t>(data.size()); }
-
-    std::string data;
-    std::int64_t position = 0;
-    bool failReads = false;
-};
+using MemoryStream = testsupport::BytesStream;
 
 TEST_F(ImageFiles, LosslessFormatsRoundTripPixelExact)
 {

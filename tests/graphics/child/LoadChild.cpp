@@ -3,8 +3,9 @@
 // Prints one line: "loaded WIDTH HEIGHT" or "refused", then " peak BYTES
 // seconds SECONDS": the growth of the peak working set over the working set
 // before the load (an upper bound of what the load took), and its wall time.
+#include "support/BytesStream.hpp"
+
 #include <halvex/graphics/Image.hpp>
-#include <halvex/system/InputStream.hpp>
 
 #include <windows.h>
 
@@ -19,33 +20,6 @@
 
 namespace
 {
-
-class BytesStream : public hx::InputStream
-{
-public:
-    explicit BytesStream(const std::vector<char>& bytes) : data(bytes) {}
-
-    std::int64_t read(void* destination, std::int64_t count) override
-    {
-        const std::int64_t n =
-            std::max<std::int64_t>(0, std::min(count, static_cast<std::int64_t>(data.size()) - position));
-        std::memcpy(destination, data.data() + position, static_cast<std::size_t>(n));
-        position += n;
-        return n;
-    }
-    std::int64_t seek(std::int64_t to) override
-    {
-        position =
-            std::min<std::int64_t>(std::max<std::int64_t>(to, 0), static_cast<std::int64_t>(data.size()));
-        return position;
-    }
-    std::int64_t tell() override { return position; }
-    std::int64_t getSize() override { return static_cast<std::int64_t>(data.size()); }
-
-private:
-    const std::vector<char>& data;
-    std::int64_t position = 0;
-};
 
 PROCESS_MEMORY_COUNTERS memory()
 {
@@ -70,13 +44,13 @@ int main(int argc, char** argv)
     if (argc != 3)
         return 2;
     const std::string mode = argv[2];
-    std::vector<char> bytes;
+    std::string bytes;
     if (mode != "file")
     {
         std::ifstream in(argv[1], std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
-    BytesStream stream(bytes);
+    testsupport::BytesStream stream(std::move(bytes));
     hx::Image image;
 
     const PROCESS_MEMORY_COUNTERS before = memory();
@@ -85,7 +59,7 @@ int main(int argc, char** argv)
     if (mode == "file")
         loaded = image.loadFromFile(argv[1]);
     else if (mode == "memory")
-        loaded = image.loadFromMemory(bytes.data(), bytes.size());
+        loaded = image.loadFromMemory(stream.data.data(), stream.data.size());
     else
         loaded = image.loadFromStream(stream);
     const double seconds = now() - start;
