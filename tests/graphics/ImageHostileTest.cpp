@@ -49,7 +49,7 @@ ChildLoad loadInChild(const std::string& name, const std::string& bytes, const c
     if (!child.start(testsupport::executableDirectory() + L"\\halvex-load-child.exe",
                      {file, testsupport::fromAnsi(mode)}))
     {
-        result.output = "the child did not start";
+        result.output = "the child did not start (error " + std::to_string(GetLastError()) + ")";
         return result;
     }
     // A child stuck in a load is ended, and the check below says which file it was.

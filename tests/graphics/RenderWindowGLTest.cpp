@@ -110,6 +110,11 @@ TEST(RenderWindowGL, CollectedDrawingReachesTheFrameThroughAWindowReference)
 {
     hx::RenderWindow window(hx::VideoMode(64, 64), "plain", hx::Style::None);
     ASSERT_TRUE(window.isBatching());
+    // The desktop is read below: kept above, and away from, the windows of the
+    // tests that run beside this one.
+    window.setPosition(hx::Vector2i(1200, 940));
+    SetWindowPos(window.getSystemHandle(), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     hx::Window& plain = window;
     const auto readPixel = [] {
         std::uint8_t rgba[4] = {};

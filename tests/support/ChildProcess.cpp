@@ -109,8 +109,11 @@ bool ChildProcess::start(const std::wstring& program, const std::vector<std::wst
         commandLine += L" \"" + argument + L"\"";
     const BOOL created = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
                                         directory.c_str(), &startup, &process);
+    const DWORD failure = created ? 0 : GetLastError();
     CloseHandle(output);
     CloseHandle(error);
+    // The caller may report why the start failed.
+    SetLastError(failure);
     return created != FALSE;
 }
 
