@@ -10,6 +10,17 @@ namespace
 
 constexpr int maxDepth = 125;
 
+constexpr std::uint32_t bit(int type)
+{
+    return 1u << type;
+}
+
+constexpr std::uint32_t explicitClasses =
+    bit(LRE) | bit(LRO) | bit(RLE) | bit(RLO) | bit(PDF) | bit(LRI) | bit(RLI) | bit(FSI) | bit(PDI);
+constexpr std::uint32_t rightToLeftClasses = bit(R) | bit(AL) | bit(AN);
+constexpr std::uint32_t neutralClasses =
+    bit(B) | bit(S) | bit(WS) | bit(ON) | bit(LRI) | bit(RLI) | bit(FSI) | bit(PDI);
+
 bool isIsolateInitiator(std::uint8_t type)
 {
     return type == LRI || type == RLI || type == FSI;
@@ -23,7 +34,7 @@ bool isRemoved(std::uint8_t type)
 // Neutral and isolate formatting characters (NI in the algorithm's terms).
 bool isNeutral(std::uint8_t type)
 {
-    return type == B || type == S || type == WS || type == ON || isIsolateInitiator(type) || type == PDI;
+    return (neutralClasses & bit(type)) != 0;
 }
 
 // The direction a type counts as in the bracket and neutral rules: numbers count as R.
@@ -79,11 +90,22 @@ struct Indices
     std::size_t operator[](std::size_t k) const { return data[k]; }
 };
 
+// The whole paragraph in order: its one sequence when nothing embeds, isolates
+// or is removed.
+struct Whole
+{
+    std::size_t count;
+    std::size_t size() const { return count; }
+    std::size_t front() const { return 0; }
+    std::size_t back() const { return count - 1; }
+    std::size_t operator[](std::size_t k) const { return k; }
+};
+
 // The working arrays of a paragraph, kept per thread so that a layout of line
 // after line allocates nothing once they have grown.
 struct Scratch
 {
-    std::vector<std::uint8_t> original, types, embeddingLevels, sequenceTypes;
+    std::vector<std::uint8_t> types, embeddingLevels, sequenceTypes;
     std::vector<long> matchingPdi, matchingInitiator, runOf;
     std::vector<std::size_t> open, kept, sequence;
     std::vector<std::pair<std::size_t, std::size_t>> runs, bracketPairs;
@@ -94,24 +116,22 @@ struct Scratch
 class Paragraph
 {
 public:
-    Paragraph(const std::uint32_t* text, std::size_t length, std::vector<std::uint8_t>& levels,
-              Scratch& scratch)
-        : text(text), length(length), levels(levels), scratch(scratch), original(scratch.original),
+    Paragraph(const std::uint32_t* text, const std::uint8_t* classes, std::size_t length,
+              std::vector<std::uint8_t>& levels, Scratch& scratch)
+        : text(text), length(length), levels(levels), scratch(scratch), original(classes),
           types(scratch.types), matchingPdi(scratch.matchingPdi),
           matchingInitiator(scratch.matchingInitiator), embeddingLevels(scratch.embeddingLevels)
     {
-        original.resize(length);
-        types.resize(length);
-        matchingPdi.assign(length, -1);
-        matchingInitiator.assign(length, -1);
-        for (std::size_t i = 0; i < length; ++i)
-            original[i] = types[i] = getClass(text[i]);
-        levels.assign(length, 0);
-        matchIsolates();
+        types.assign(classes, classes + length);
     }
 
+    // Every rule, for any paragraph.
     int run(int direction)
     {
+        matchingPdi.assign(length, -1);
+        matchingInitiator.assign(length, -1);
+        levels.assign(length, 0);
+        matchIsolates();
         paragraphLevel = direction >= 0 ? direction : std::max(firstStrong(0, length), 0);
         explicitLevels();
         // sos and eos come from the explicit levels, which resolving a
@@ -121,6 +141,19 @@ public:
         for (std::size_t i = 0; i < length; ++i)
             if (isRemoved(original[i]))
                 levels[i] = removedLevel;
+        return paragraphLevel;
+    }
+
+    // A paragraph with no explicit formatting character and no boundary
+    // neutral: the explicit rules leave every character at the paragraph
+    // level and remove none, so the paragraph is one isolating run sequence
+    // from its start to its end.
+    int runWhole(int direction)
+    {
+        paragraphLevel = direction >= 0 ? direction : std::max(firstStrong(0, length), 0);
+        levels.assign(length, static_cast<std::uint8_t>(paragraphLevel));
+        if (length > 0)
+            resolveSequence(Whole{length});
         return paragraphLevel;
     }
 
@@ -337,7 +370,8 @@ private:
     }
 
     // W1 to W7, N0 to N2, I1 and I2 on one isolating run sequence.
-    void resolveSequence(Indices sequence)
+    template <typename Sequence>
+    void resolveSequence(const Sequence& sequence)
     {
         const std::size_t n = sequence.size();
         const std::uint8_t level = levels[sequence.front()];
@@ -360,7 +394,6 @@ private:
             present |= 1u << t[k];
         }
         const auto has = [&present](std::uint32_t mask) { return (present & mask) != 0; };
-        const auto bit = [](Class type) { return 1u << type; };
 
         // W1
         if (has(bit(NSM)))
@@ -379,17 +412,19 @@ private:
         {
             for (std::size_t k = 0; k < n; ++k)
             {
-                if (t[k] == L || t[k] == R || t[k] == AL)
+                if (t[k] == L || t[k] == R)
                     lastStrong = t[k];
+                else if (t[k] == AL)
+                {
+                    lastStrong = AL;
+                    t[k] = R;
+                }
                 else if (t[k] == EN && lastStrong == AL)
                 {
                     t[k] = AN;
                     present |= bit(AN);
                 }
             }
-            for (std::uint8_t& type : t)
-                if (type == AL)
-                    type = R;
         }
         // W4
         for (std::size_t k = 1; k + 1 < n && has(bit(ES) | bit(CS)); ++k)
@@ -471,7 +506,8 @@ private:
     }
 
     // BD16 and N0.
-    void resolveBrackets(Indices sequence, std::vector<std::uint8_t>& t, std::uint8_t sos,
+    template <typename Sequence>
+    void resolveBrackets(const Sequence& sequence, std::vector<std::uint8_t>& t, std::uint8_t sos,
                          std::uint8_t embedding)
     {
         const std::size_t n = sequence.size();
@@ -551,7 +587,7 @@ private:
     std::size_t length;
     std::vector<std::uint8_t>& levels;
     Scratch& scratch;
-    std::vector<std::uint8_t>& original;
+    const std::uint8_t* original;
     std::vector<std::uint8_t>& types;
     std::vector<long>& matchingPdi;
     std::vector<long>& matchingInitiator;
@@ -569,31 +605,80 @@ Class getClass(std::uint32_t codePoint)
     return static_cast<Class>(classBlocks[classBlockIndex[codePoint / 128]][codePoint % 128]);
 }
 
-int resolveLevels(const std::uint32_t* text, std::size_t length, int direction,
-                  std::vector<std::uint8_t>& levels)
+std::uint32_t getClasses(const std::uint32_t* text, std::size_t length, std::uint8_t* classes)
+{
+    const std::uint8_t* ascii = classBlocks[classBlockIndex[0]];
+    std::uint32_t present = 0;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const std::uint32_t c = text[i];
+        classes[i] = c < 128 ? ascii[c] : static_cast<std::uint8_t>(getClass(c));
+        present |= bit(classes[i]);
+    }
+    return present;
+}
+
+namespace
+{
+
+int resolve(const std::uint32_t* text, const std::uint8_t* classes, std::uint32_t present, std::size_t length,
+            int direction, std::vector<std::uint8_t>& levels, bool shortcuts)
 {
     // Without right-to-left letters, Arabic digits or explicit controls every
     // character of a left-to-right paragraph resolves to level 0.
-    if (direction <= 0)
+    if (shortcuts && direction <= 0 && (present & (rightToLeftClasses | explicitClasses)) == 0)
     {
         levels.resize(length);
-        std::size_t i = 0;
-        for (; i < length; ++i)
-        {
-            const Class type = getClass(text[i]);
-            if (type == R || type == AL || type == AN || type >= LRE)
-                break;
-            levels[i] = type == BN ? removedLevel : 0;
-        }
-        if (i == length)
-            return 0;
+        for (std::size_t i = 0; i < length; ++i)
+            levels[i] = classes[i] == BN ? removedLevel : 0;
+        return 0;
     }
     static thread_local Scratch scratch;
-    Paragraph paragraph(text, length, levels, scratch);
+    Paragraph paragraph(text, classes, length, levels, scratch);
+    if (shortcuts && (present & (explicitClasses | bit(BN))) == 0)
+        return paragraph.runWhole(direction);
     return paragraph.run(direction);
 }
 
+int resolveFromText(const std::uint32_t* text, std::size_t length, int direction,
+                    std::vector<std::uint8_t>& levels, bool shortcuts)
+{
+    static thread_local std::vector<std::uint8_t> classes;
+    classes.resize(length);
+    const std::uint32_t present = getClasses(text, length, classes.data());
+    return resolve(text, classes.data(), present, length, direction, levels, shortcuts);
+}
+
+} // namespace
+
+int resolveLevels(const std::uint32_t* text, std::size_t length, int direction,
+                  std::vector<std::uint8_t>& levels)
+{
+    return resolveFromText(text, length, direction, levels, true);
+}
+
+int resolveLevels(const std::uint32_t* text, const std::uint8_t* classes, std::uint32_t present,
+                  std::size_t length, int direction, std::vector<std::uint8_t>& levels)
+{
+    return resolve(text, classes, present, length, direction, levels, true);
+}
+
+int resolveLevelsByEveryRule(const std::uint32_t* text, std::size_t length, int direction,
+                             std::vector<std::uint8_t>& levels)
+{
+    return resolveFromText(text, length, direction, levels, false);
+}
+
 void resetWhitespace(const std::uint32_t* text, std::size_t length, int paragraphLevel, std::uint8_t* levels)
+{
+    static thread_local std::vector<std::uint8_t> classes;
+    classes.resize(length);
+    getClasses(text, length, classes.data());
+    resetWhitespace(classes.data(), length, paragraphLevel, levels);
+}
+
+void resetWhitespace(const std::uint8_t* classes, std::size_t length, int paragraphLevel,
+                     std::uint8_t* levels)
 {
     // Walking backwards, a run of whitespace and isolate controls (with the
     // removed characters among them) takes the paragraph level when a
@@ -601,7 +686,7 @@ void resetWhitespace(const std::uint32_t* text, std::size_t length, int paragrap
     bool trailing = true;
     for (std::size_t i = length; i-- > 0;)
     {
-        const Class type = getClass(text[i]);
+        const std::uint8_t type = classes[i];
         if (type == S || type == B)
         {
             levels[i] = static_cast<std::uint8_t>(paragraphLevel);
@@ -620,7 +705,15 @@ void resetWhitespace(const std::uint32_t* text, std::size_t length, int paragrap
 std::vector<std::size_t> visualOrder(const std::uint8_t* levels, std::size_t length)
 {
     std::vector<std::size_t> order;
-    std::vector<std::uint8_t> kept;
+    visualOrder(levels, length, order);
+    return order;
+}
+
+void visualOrder(const std::uint8_t* levels, std::size_t length, std::vector<std::size_t>& order)
+{
+    order.clear();
+    static thread_local std::vector<std::uint8_t> kept;
+    kept.clear();
     for (std::size_t i = 0; i < length; ++i)
     {
         if (levels[i] == removedLevel)
@@ -629,7 +722,7 @@ std::vector<std::size_t> visualOrder(const std::uint8_t* levels, std::size_t len
         kept.push_back(levels[i]);
     }
     if (kept.empty())
-        return order;
+        return;
     const std::uint8_t highest = *std::max_element(kept.begin(), kept.end());
     std::uint8_t lowestOdd = 0xFF;
     for (std::uint8_t level : kept)
@@ -652,7 +745,6 @@ std::vector<std::size_t> visualOrder(const std::uint8_t* levels, std::size_t len
             k = end;
         }
     }
-    return order;
 }
 
 } // namespace hx::priv::bidi
