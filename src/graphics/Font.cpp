@@ -32,8 +32,6 @@ constexpr unsigned int firstPageSize = 128;
 // Beyond this a new page begins: a full page of 4096 x 4096 texels is 64 MiB,
 // and doubling a larger one would copy that much at once.
 constexpr unsigned int largestPageSize = priv::FontFace::largestGlyph;
-// Slots of the glyph index cache, a power of two.
-constexpr std::size_t indexCacheSize = 1024;
 
 // A page made larger keeps its texels where they were. The copy stays in
 // OpenGL (glCopyImageSubData, else a framebuffer object and
@@ -208,7 +206,7 @@ std::uint64_t Font::getGeneration() const
     return generation;
 }
 
-unsigned int Font::getGlyphIndex(std::uint32_t codePoint) const
+unsigned int Font::lookUpGlyphIndex(std::uint32_t codePoint) const
 {
     if (!face)
         return 0;

@@ -116,7 +116,19 @@ private:
     mutable std::map<unsigned int, std::unique_ptr<PageSet>> pageSets;
     // The glyph index of the code points seen last, one slot per low bits:
     // layout asks for every character, FreeType's lookup searches its table.
-    unsigned int getGlyphIndex(std::uint32_t codePoint) const;
+    // A hit is answered inline, as splitting a line asks once per character.
+    unsigned int getGlyphIndex(std::uint32_t codePoint) const
+    {
+        if (!indexCache.empty())
+        {
+            const auto& slot = indexCache[codePoint & (indexCacheSize - 1)];
+            if (slot.first == codePoint)
+                return slot.second;
+        }
+        return lookUpGlyphIndex(codePoint);
+    }
+    unsigned int lookUpGlyphIndex(std::uint32_t codePoint) const;
+    static constexpr std::size_t indexCacheSize = 1024; // a power of two
     mutable std::vector<std::pair<std::uint32_t, unsigned int>> indexCache;
     // Reused from glyph to glyph, so that making one allocates nothing.
     struct Scratch;
