@@ -1,6 +1,7 @@
 #include "graphics/Bidi.hpp"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace hx::priv::bidi
 {
@@ -26,9 +27,11 @@ bool isIsolateInitiator(std::uint8_t type)
     return type == LRI || type == RLI || type == FSI;
 }
 
+constexpr std::uint32_t removedClasses = bit(RLE) | bit(LRE) | bit(RLO) | bit(LRO) | bit(PDF) | bit(BN);
+
 bool isRemoved(std::uint8_t type)
 {
-    return type == RLE || type == LRE || type == RLO || type == LRO || type == PDF || type == BN;
+    return (removedClasses & bit(type)) != 0;
 }
 
 // Neutral and isolate formatting characters (NI in the algorithm's terms).
@@ -47,6 +50,15 @@ int strongDirection(std::uint8_t type)
     return -1;
 }
 
+// The same as a table, for the loops that select rather than branch.
+constexpr std::int8_t strongDirections[] = {L,  R,  R,  R,  -1, -1, R,  -1, -1, -1, -1, -1,
+                                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// I1 and I2: what a resolved type adds to an even and to an odd level.
+constexpr std::uint8_t levelIncrease[2][23] = {
+    {0, 1, 0, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
+
 // Canonical equivalents among the brackets: the angle brackets U+2329/U+232A
 // decompose to U+3008/U+3009.
 std::uint32_t canonicalBracket(std::uint32_t c)
@@ -60,6 +72,9 @@ std::uint32_t canonicalBracket(std::uint32_t c)
 
 const BracketPair* findBracket(std::uint32_t c)
 {
+    // Most neutrals are ASCII punctuation, and ASCII has only three pairs.
+    if (c < 128 && c != '(' && c != ')' && c != '[' && c != ']' && c != '{' && c != '}')
+        return nullptr;
     const BracketPair* end = bracketPairs + bracketPairCount;
     const BracketPair* found = std::lower_bound(
         bracketPairs, end, c, [](const BracketPair& p, std::uint32_t v) { return p.bracket < v; });
@@ -108,6 +123,7 @@ struct Scratch
     std::vector<std::uint8_t> types, embeddingLevels, sequenceTypes;
     std::vector<long> matchingPdi, matchingInitiator, runOf;
     std::vector<std::size_t> open, kept, sequence;
+    std::vector<std::int8_t> following;
     std::vector<std::pair<std::size_t, std::size_t>> runs, bracketPairs;
     std::vector<StackEntry> stack;
     std::vector<OpenBracket> brackets;
@@ -148,8 +164,9 @@ public:
     // neutral: the explicit rules leave every character at the paragraph
     // level and remove none, so the paragraph is one isolating run sequence
     // from its start to its end.
-    int runWhole(int direction)
+    int runWhole(int direction, std::uint32_t present)
     {
+        wholePresent = present;
         paragraphLevel = direction >= 0 ? direction : std::max(firstStrong(0, length), 0);
         levels.assign(length, static_cast<std::uint8_t>(paragraphLevel));
         if (length > 0)
@@ -383,15 +400,23 @@ private:
                                        : levelAround(static_cast<long>(last), 1);
         const std::uint8_t sos = (std::max(level, before) & 1) ? R : L;
         const std::uint8_t eos = (std::max(level, after) & 1) ? R : L;
-        std::vector<std::uint8_t>& t = scratch.sequenceTypes;
-        t.resize(n);
+        // The whole paragraph is resolved in place; a sequence of several
+        // runs in a copy of its own.
+        constexpr bool whole = std::is_same<Sequence, Whole>::value;
+        std::vector<std::uint8_t>& t = whole ? types : scratch.sequenceTypes;
         // Which types occur: a rule whose types are absent is skipped, which
         // most rules are in most sequences.
         std::uint32_t present = 0;
-        for (std::size_t k = 0; k < n; ++k)
+        if (whole)
+            present = wholePresent;
+        else
         {
-            t[k] = types[sequence[k]];
-            present |= 1u << t[k];
+            t.resize(n);
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                t[k] = types[sequence[k]];
+                present |= bit(t[k]);
+            }
         }
         const auto has = [&present](std::uint32_t mask) { return (present & mask) != 0; };
 
@@ -406,6 +431,37 @@ private:
         if (has(bit(NSM)))
             for (std::size_t k = 0; k < n; ++k)
                 present |= 1u << t[k];
+        // Without separators and terminators W4 to W6 change nothing, and W2,
+        // W3 and W7 can share one pass: the last strong type before a number
+        // decides both, an Arabic letter counting as R once W3 has changed it.
+        if (!has(bit(ES) | bit(CS) | bit(ET)))
+        {
+            if (has(bit(AL) | bit(EN)))
+            {
+                // Letters, digits and spaces alternate without a pattern:
+                // selects, not branches.
+                std::uint8_t strong = sos;
+                bool arabicNumbers = false;
+                // Through a local pointer: a byte stored through the vector
+                // could alias the vector itself and reload it every time.
+                std::uint8_t* sequenceTypes = t.data();
+                for (std::size_t k = 0; k < n; ++k)
+                {
+                    const std::uint8_t type = sequenceTypes[k];
+                    const bool number = type == EN;
+                    const std::uint8_t fromNumber = strong == AL  ? std::uint8_t(AN)
+                                                    : strong == L ? std::uint8_t(L)
+                                                                  : std::uint8_t(EN);
+                    arabicNumbers |= number && strong == AL;
+                    sequenceTypes[k] = number ? fromNumber : type == AL ? std::uint8_t(R) : type;
+                    strong = (type == L || type == R || type == AL) ? type : strong;
+                }
+                if (arabicNumbers)
+                    present |= bit(AN);
+            }
+            finishSequence(sequence, t, present, level, sos, eos);
+            return;
+        }
         // W2, W3
         std::uint8_t lastStrong = sos;
         if (has(bit(AL)))
@@ -468,41 +524,57 @@ private:
             else if (t[k] == EN && lastStrong == L)
                 t[k] = L;
         }
+        finishSequence(sequence, t, present, level, sos, eos);
+    }
 
+    // N0 to N2, I1 and I2 on a sequence whose weak types are resolved.
+    template <typename Sequence>
+    void finishSequence(const Sequence& sequence, std::vector<std::uint8_t>& t, std::uint32_t present,
+                        std::uint8_t level, std::uint8_t sos, std::uint8_t eos)
+    {
+        const std::size_t n = sequence.size();
         const std::uint8_t embedding = (level & 1) ? R : L;
-        if (has(bit(ON)))
+        if ((present & bit(ON)) != 0)
             resolveBrackets(sequence, t, sos, embedding);
 
-        // N1, N2
-        for (std::size_t k = 0; k < n;)
+        // N1, N2: a run of neutrals takes the direction of the strong types
+        // on both sides of it when they agree, else the embedding direction.
+        // The direction after each character comes from a backward pass, the
+        // one before it from the forward pass that resolves.
+        if ((present & neutralClasses) != 0)
         {
-            if (!isNeutral(t[k]))
+            scratch.following.resize(n);
+            std::int8_t* following = scratch.following.data();
+            std::uint8_t* sequenceTypes = t.data();
+            std::int8_t after = static_cast<std::int8_t>(eos);
+            for (std::size_t k = n; k-- > 0;)
             {
-                ++k;
-                continue;
+                following[k] = after;
+                after = isNeutral(sequenceTypes[k]) ? after : strongDirections[sequenceTypes[k]];
             }
-            std::size_t end = k;
-            while (end < n && isNeutral(t[end]))
-                ++end;
-            const int leading = k == 0 ? sos : strongDirection(t[k - 1]);
-            const int trailing = end == n ? eos : strongDirection(t[end]);
-            const std::uint8_t resolved =
-                leading == trailing && leading >= 0 ? static_cast<std::uint8_t>(leading) : embedding;
-            std::fill(t.begin() + static_cast<long>(k), t.begin() + static_cast<long>(end), resolved);
-            k = end;
+            // I1 and I2 in the same pass.
+            const std::uint8_t* increase = levelIncrease[level & 1];
+            std::uint8_t* resolvedLevels = levels.data();
+            std::int8_t before = static_cast<std::int8_t>(sos);
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                const std::uint8_t type = sequenceTypes[k];
+                const bool neutral = isNeutral(type);
+                const std::uint8_t resolved =
+                    before == following[k] && before >= 0 ? static_cast<std::uint8_t>(before) : embedding;
+                const std::uint8_t settled = neutral ? resolved : type;
+                resolvedLevels[sequence[k]] = static_cast<std::uint8_t>(level + increase[settled]);
+                before = neutral ? before : strongDirections[type];
+            }
+            return;
         }
 
-        // I1, I2
+        // I1, I2: every character of a sequence is at its level.
+        const std::uint8_t* increase = levelIncrease[level & 1];
+        const std::uint8_t* sequenceTypes = t.data();
+        std::uint8_t* resolved = levels.data();
         for (std::size_t k = 0; k < n; ++k)
-        {
-            std::uint8_t& result = levels[sequence[k]];
-            if ((result & 1) == 0)
-                result = static_cast<std::uint8_t>(result + (t[k] == R                    ? 1
-                                                             : (t[k] == AN || t[k] == EN) ? 2
-                                                                                          : 0));
-            else if (t[k] == L || t[k] == EN || t[k] == AN)
-                result = static_cast<std::uint8_t>(result + 1);
-        }
+            resolved[sequence[k]] = static_cast<std::uint8_t>(level + increase[sequenceTypes[k]]);
     }
 
     // BD16 and N0.
@@ -594,6 +666,7 @@ private:
     std::vector<std::uint8_t>& embeddingLevels;
     bool hasIsolates = false;
     int paragraphLevel = 0;
+    std::uint32_t wholePresent = 0;
 };
 
 } // namespace
@@ -629,14 +702,15 @@ int resolve(const std::uint32_t* text, const std::uint8_t* classes, std::uint32_
     if (shortcuts && direction <= 0 && (present & (rightToLeftClasses | explicitClasses)) == 0)
     {
         levels.resize(length);
+        std::uint8_t* resolved = levels.data();
         for (std::size_t i = 0; i < length; ++i)
-            levels[i] = classes[i] == BN ? removedLevel : 0;
+            resolved[i] = classes[i] == BN ? removedLevel : 0;
         return 0;
     }
     static thread_local Scratch scratch;
     Paragraph paragraph(text, classes, length, levels, scratch);
     if (shortcuts && (present & (explicitClasses | bit(BN))) == 0)
-        return paragraph.runWhole(direction);
+        return paragraph.runWhole(direction, present);
     return paragraph.run(direction);
 }
 
@@ -673,32 +747,30 @@ void resetWhitespace(const std::uint32_t* text, std::size_t length, int paragrap
 {
     static thread_local std::vector<std::uint8_t> classes;
     classes.resize(length);
-    getClasses(text, length, classes.data());
-    resetWhitespace(classes.data(), length, paragraphLevel, levels);
+    const std::uint32_t present = getClasses(text, length, classes.data());
+    resetWhitespace(classes.data(), present, length, paragraphLevel, levels);
 }
 
-void resetWhitespace(const std::uint8_t* classes, std::size_t length, int paragraphLevel,
-                     std::uint8_t* levels)
+void resetWhitespace(const std::uint8_t* classes, std::uint32_t present, std::size_t length,
+                     int paragraphLevel, std::uint8_t* levels)
 {
     // Walking backwards, a run of whitespace and isolate controls (with the
     // removed characters among them) takes the paragraph level when a
-    // separator or the end of the line follows it.
+    // separator or the end of the line follows it. With no separator in the
+    // line, only the run that ends it.
+    const std::uint32_t separators = bit(S) | bit(B);
+    const std::uint32_t spaces = bit(WS) | bit(LRI) | bit(RLI) | bit(FSI) | bit(PDI);
+    const bool separated = (present & separators) != 0;
     bool trailing = true;
     for (std::size_t i = length; i-- > 0;)
     {
-        const std::uint8_t type = classes[i];
-        if (type == S || type == B)
-        {
-            levels[i] = static_cast<std::uint8_t>(paragraphLevel);
-            trailing = true;
-        }
-        else if (type == WS || isIsolateInitiator(type) || type == PDI)
-        {
-            if (trailing)
-                levels[i] = static_cast<std::uint8_t>(paragraphLevel);
-        }
-        else if (!isRemoved(type))
-            trailing = false;
+        const std::uint32_t type = bit(classes[i]);
+        const bool separator = (type & separators) != 0;
+        const bool space = (type & spaces) != 0;
+        levels[i] = separator || (space && trailing) ? static_cast<std::uint8_t>(paragraphLevel) : levels[i];
+        trailing = separator || ((space || (type & removedClasses) != 0) && trailing);
+        if (!trailing && !separated)
+            break;
     }
 }
 

@@ -76,9 +76,9 @@ int resolveLevelsByEveryRule(const std::uint32_t* text, std::size_t length, int 
 // The line rule for trailing whitespace and separators (L1), on one line of
 // the paragraph: the text and levels from its first character.
 void resetWhitespace(const std::uint32_t* text, std::size_t length, int paragraphLevel, std::uint8_t* levels);
-// The same from the classes getClasses gave for the line.
-void resetWhitespace(const std::uint8_t* classes, std::size_t length, int paragraphLevel,
-                     std::uint8_t* levels);
+// The same from the classes getClasses gave for the line and the set it returned.
+void resetWhitespace(const std::uint8_t* classes, std::uint32_t present, std::size_t length,
+                     int paragraphLevel, std::uint8_t* levels);
 
 // Indices of the characters in visual order, left to right (L2); removed
 // characters are left out.

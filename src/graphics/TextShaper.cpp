@@ -9,6 +9,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace hx::priv
@@ -96,7 +97,7 @@ void TextShaper::itemize(const Font& font, const std::uint32_t* line, std::size_
     if ((present & (rightToLeft | explicitOrRemoved)) != 0 &&
         std::any_of(levels.begin(), levels.end(),
                     [&](std::uint8_t level) { return level != paragraphLevel; }))
-        bidi::resetWhitespace(classes.data(), length, paragraphLevel, levels.data());
+        bidi::resetWhitespace(classes.data(), present, length, paragraphLevel, levels.data());
     // Removed controls stay in the text HarfBuzz sees, inside their neighbour's run.
     if ((present & explicitOrRemoved) != 0)
         for (std::size_t i = 0; i < length; ++i)
@@ -104,14 +105,22 @@ void TextShaper::itemize(const Font& font, const std::uint32_t* line, std::size_
                 levels[i] = i > 0 ? levels[i - 1] : static_cast<std::uint8_t>(paragraphLevel);
 
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    // ASCII from a table: most text is mostly ASCII, and the lookups are a
+    // ASCII from tables: most text is mostly ASCII, and the lookups are a
     // good part of what splitting a line costs.
-    static const std::vector<hb_script_t> asciiScripts = [unicode] {
-        std::vector<hb_script_t> table(128);
+    static const std::array<hb_script_t, 128> asciiScripts = [unicode] {
+        std::array<hb_script_t, 128> table{};
         for (std::uint32_t c = 0; c < 128; ++c)
             table[c] = hb_unicode_script(unicode, c);
         return table;
     }();
+    // The font of each ASCII character, found when the line first has it.
+    std::array<const Font*, 128> asciiFonts{};
+    const auto fontFor = [&font](std::uint32_t c) {
+        if (font.getGlyphIndex(c) != 0)
+            return &font;
+        const Font* found = font.findFontFor(c, 0);
+        return found ? found : &font;
+    };
 
     // One pass gives each character its script and font, and ends a run where
     // the level, the script or the font changes.
@@ -121,61 +130,87 @@ void TextShaper::itemize(const Font& font, const std::uint32_t* line, std::size_
     // it comes.
     // The font of a character is the first of the chain that has it; marks
     // and joiners stay with the character before them when its font has them.
+    // The run being built is held in locals, apart from the array, until it ends.
+    const std::uint8_t* level = levels.data();
+    std::size_t runStart = 0;
+    std::uint8_t runLevel = level[0];
+    hb_script_t runScript = HB_SCRIPT_COMMON;
+    const Font* runFont = nullptr;
+    const auto endRun = [&](std::size_t end) {
+        ShapedRun run;
+        run.start = runStart;
+        run.length = end - runStart;
+        run.level = runLevel;
+        run.script = runScript;
+        run.font = runFont;
+        runs.push_back(run);
+    };
     hb_script_t current = HB_SCRIPT_COMMON;
-    std::size_t levelRunFirst = 0; // the first run of the current level run
+    std::size_t levelRunFirst = 0; // the index the level run's first run has or will have
     const Font* previous = nullptr;
     for (std::size_t i = 0; i < length; ++i)
     {
         const std::uint32_t c = line[i];
-        const std::uint8_t level = levels[i];
-        if (i == 0 || level != levels[i - 1])
+        if (i > 0 && level[i] != level[i - 1])
         {
             current = HB_SCRIPT_COMMON;
-            levelRunFirst = runs.size();
+            levelRunFirst = runs.size() + 1;
         }
-        const hb_script_t script = c < 128 ? asciiScripts[c] : hb_unicode_script(unicode, c);
-        if (isRealScript(script))
-        {
-            if (current == HB_SCRIPT_COMMON)
-                for (std::size_t r = levelRunFirst; r < runs.size(); ++r)
-                    runs[r].script = script;
-            current = script;
-        }
-
-        // Below the combining marks only the soft hyphen is a mark or format character.
-        const hb_unicode_general_category_t category = c < 0x300 && c != 0xAD
-                                                           ? HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER
-                                                           : hb_unicode_general_category(unicode, c);
-        const bool attached = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
-                              category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
-                              category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
-                              category == HB_UNICODE_GENERAL_CATEGORY_FORMAT;
+        hb_script_t script;
         const Font* owner;
-        if (previous && attached && previous->hasGlyph(c))
-            owner = previous;
-        else if (font.getGlyphIndex(c) != 0)
-            owner = &font;
+        if (c < 128)
+        {
+            script = asciiScripts[c];
+            owner = asciiFonts[c];
+            if (!owner)
+                owner = asciiFonts[c] = fontFor(c);
+        }
         else
         {
-            const Font* found = font.findFontFor(c, 0);
-            owner = found ? found : &font;
+            script = hb_unicode_script(unicode, c);
+            // Below the combining marks only the soft hyphen is a mark or format character.
+            const hb_unicode_general_category_t category = c >= 0x300 || c == 0xAD
+                                                               ? hb_unicode_general_category(unicode, c)
+                                                               : HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER;
+            const bool attached = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+                                  category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
+                                  category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+                                  category == HB_UNICODE_GENERAL_CATEGORY_FORMAT;
+            if (attached && previous && previous->hasGlyph(c))
+                owner = previous;
+            else
+                owner = fontFor(c);
+            if (attached && previous && category == HB_UNICODE_GENERAL_CATEGORY_FORMAT && !owner->hasGlyph(c))
+                owner = previous;
         }
-        if (previous && attached && category == HB_UNICODE_GENERAL_CATEGORY_FORMAT && !owner->hasGlyph(c))
-            owner = previous;
         previous = owner;
 
-        if (runs.empty() || runs.back().level != level || runs.back().script != current ||
-            runs.back().font != owner)
+        // Letters and spaces alternate without a pattern: a select, not a branch.
+        const bool real = isRealScript(script);
+        if (real && current == HB_SCRIPT_COMMON)
         {
-            ShapedRun run;
-            run.start = i;
-            run.level = level;
-            run.script = current;
-            run.font = owner;
-            runs.push_back(run);
+            for (std::size_t r = levelRunFirst; r < runs.size(); ++r)
+                runs[r].script = script;
+            if (runs.size() >= levelRunFirst)
+                runScript = script;
         }
-        ++runs.back().length;
+        current = real ? script : current;
+
+        if (i == 0)
+        {
+            runScript = current;
+            runFont = owner;
+        }
+        else if (runLevel != level[i] || runScript != current || runFont != owner)
+        {
+            endRun(i);
+            runStart = i;
+            runLevel = level[i];
+            runScript = current;
+            runFont = owner;
+        }
     }
+    endRun(length);
 }
 
 void TextShaper::shape(const Font& font, const std::uint32_t* line, std::size_t length,
