@@ -22,6 +22,7 @@ int hxogl_ext_ARB_texture_non_power_of_two = 0;
 int hxogl_ext_EXT_blend_equation_separate = 0;
 int hxogl_ext_EXT_framebuffer_object = 0;
 int hxogl_ext_ARB_copy_image = 0;
+int hxogl_ext_ARB_texture_swizzle = 0;
 
 PFNGLBLENDEQUATIONEXTPROC hx_ptrc_glBlendEquationEXT = nullptr;
 PFNGLACTIVETEXTUREARBPROC hx_ptrc_glActiveTextureARB = nullptr;
@@ -237,6 +238,7 @@ const ExtensionEntry ExtensionMap[] = {
      &Load_EXT_blend_equation_separate},
     {"GL_EXT_framebuffer_object", &hxogl_ext_EXT_framebuffer_object, &Load_EXT_framebuffer_object},
     {"GL_ARB_copy_image", &hxogl_ext_ARB_copy_image, &Load_ARB_copy_image},
+    {"GL_ARB_texture_swizzle", &hxogl_ext_ARB_texture_swizzle, nullptr},
 };
 
 int g_major_version = 0;

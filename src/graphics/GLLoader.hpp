@@ -21,6 +21,7 @@ extern int hxogl_ext_ARB_texture_non_power_of_two;
 extern int hxogl_ext_EXT_blend_equation_separate;
 extern int hxogl_ext_EXT_framebuffer_object;
 extern int hxogl_ext_ARB_copy_image;
+extern int hxogl_ext_ARB_texture_swizzle;
 
 extern PFNGLBLENDEQUATIONEXTPROC hx_ptrc_glBlendEquationEXT;
 #define glBlendEquationEXT hx_ptrc_glBlendEquationEXT

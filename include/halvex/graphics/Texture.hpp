@@ -81,8 +81,21 @@ public:
 
 private:
     friend class RenderTarget;
+    friend class Font;
 
     static unsigned int getValidSize(unsigned int size);
+    bool createStorage(unsigned int width, unsigned int height, bool coverage);
+    // A font's page: 8-bit coverage alone that samples as white with that
+    // alpha, a quarter of the memory of RGBA; read back and updated as RGBA
+    // like any texture. Only where textures can be swizzled.
+    static bool isCoverageAvailable();
+    bool createCoverage(unsigned int width, unsigned int height);
+    // Rows of width bytes, each starting at a multiple of OpenGL's unpack
+    // alignment (so uploading them changes no state).
+    void updateCoverage(const std::uint8_t* coverage, unsigned int width, unsigned int height, unsigned int x,
+                        unsigned int y);
+    static unsigned int getUnpackAlignment();
+    bool isCoverage() const { return coverage; }
 
     Vector2u size;
     Vector2u actualSize;
@@ -90,6 +103,7 @@ private:
     bool smooth;
     bool repeated;
     bool pixelsFlipped;
+    bool coverage = false;
     // Identity of the contents, so a render target can skip re-binding.
     std::uint64_t cacheId;
 };
