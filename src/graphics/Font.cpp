@@ -8,6 +8,7 @@
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
 #include "graphics/GlyphPacker.hpp"
+#include "graphics/GlyphTable.hpp"
 #include "system/FileName.hpp"
 
 #include <algorithm>
@@ -33,17 +34,54 @@ constexpr unsigned int firstPageSize = 128;
 // and doubling a larger one would copy that much at once.
 constexpr unsigned int largestPageSize = priv::FontFace::largestGlyph;
 
+// Copies a row of a glyph without a call per row: rows are a few dozen bytes.
+void copyRow(std::uint8_t* out, const std::uint8_t* in, unsigned int count)
+{
+    for (; count >= 8; count -= 8, in += 8, out += 8)
+        std::memcpy(out, in, 8);
+    if (count >= 4)
+    {
+        std::memcpy(out, in, 4);
+        count -= 4, in += 4, out += 4;
+    }
+    for (; count > 0; --count)
+        *out++ = *in++;
+}
+
+} // namespace
+
+// A glyph's coverage with one transparent texel around it, in rows as OpenGL
+// unpacks them into an alpha page.
+void Font::stageCoverage(const std::uint8_t* rows, int pitch, unsigned int width, unsigned int height,
+                         std::vector<std::uint8_t>& staged)
+{
+    const unsigned int alignment = Texture::getUnpackAlignment();
+    const std::size_t stride = (width + 2 + alignment - 1) / alignment * alignment;
+    staged.assign(stride * (height + 2), 0);
+    for (unsigned int row = 0; row < height; ++row)
+        copyRow(&staged[stride * (row + 1) + 1], rows + std::ptrdiff_t(row) * pitch, width);
+}
+
+// A page holds coverage alone where the driver can sample it as white (a
+// quarter of the memory, of the bytes uploaded and of what growing copies),
+// else white RGBA texels.
+bool Font::createPage(Texture& texture, unsigned int width, unsigned int height, bool smooth, bool coverage)
+{
+    texture.setSmooth(smooth);
+    return coverage && Texture::isCoverageAvailable() ? texture.createCoverage(width, height)
+                                                      : texture.create(width, height);
+}
+
 // A page made larger keeps its texels where they were. The copy stays in
 // OpenGL (glCopyImageSubData, else a framebuffer object and
 // glCopyTexSubImage2D): reading the page back and uploading it again cost more
 // than all the glyphs that filled it. Only drivers with neither take that
 // road. What lies outside the glyphs is never sampled, so nothing is cleared.
-void growTexture(Texture& texture, unsigned int width, unsigned int height)
+void Font::growPage(Texture& texture, unsigned int width, unsigned int height)
 {
     const Vector2u old = texture.getSize();
     Texture larger;
-    larger.setSmooth(texture.isSmooth());
-    if (!larger.create(width, height))
+    if (!createPage(larger, width, height, texture.isSmooth(), texture.isCoverage()))
         return;
     priv::ensureExtensionsInit();
     if (hxogl_ext_ARB_copy_image == 1)
@@ -83,8 +121,6 @@ void growTexture(Texture& texture, unsigned int width, unsigned int height)
     texture.swap(larger);
 }
 
-} // namespace
-
 struct Font::Page
 {
     Page() : packer(firstPageSize, firstPageSize) {}
@@ -94,17 +130,19 @@ struct Font::Page
 
 struct Font::Scratch
 {
-    priv::GlyphBitmap bitmap;
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> coverage;
+    std::vector<std::uint32_t> texels;
 };
 
 struct Font::PageSet
 {
     std::vector<std::unique_ptr<Page>> pages;
-    std::map<std::uint64_t, Glyph> glyphs;
+    priv::GlyphTable glyphs;
     priv::SizeMetrics metrics;
     // An opaque texel block for underlines and strike-through lines.
     IntRect whiteRect;
+    // The side of the largest page.
+    unsigned int largest = 0;
 };
 
 Font::Font() : generation(nextGeneration()) {}
@@ -265,11 +303,9 @@ const Glyph& Font::getGlyphByIndex(unsigned int glyphIndex, unsigned int charact
     std::memcpy(&thicknessBits, &outlineThickness, sizeof(thicknessBits));
     const std::uint64_t key = (std::uint64_t(thicknessBits) << 32) | (std::uint64_t(bold ? 1u : 0u) << 31) |
                               (glyphIndex & 0x7FFFFFFFu);
-    const auto found = set.glyphs.find(key);
-    if (found != set.glyphs.end())
-        return found->second;
-    return set.glyphs.emplace(key, makeGlyph(set, glyphIndex, characterSize, bold, outlineThickness))
-        .first->second;
+    if (const Glyph* found = set.glyphs.find(key))
+        return *found;
+    return set.glyphs.insert(key, makeGlyph(set, glyphIndex, characterSize, bold, outlineThickness));
 }
 
 Font::PageSet& Font::getPageSet(unsigned int characterSize) const
@@ -279,16 +315,20 @@ Font::PageSet& Font::getPageSet(unsigned int characterSize) const
         return *found->second;
     auto set = std::make_unique<PageSet>();
     set->metrics = face ? face->getMetrics(characterSize) : priv::SizeMetrics();
+    set->largest = std::min(Texture::getMaximumSize(), largestPageSize);
     auto page = std::make_unique<Page>();
-    page->texture.create(firstPageSize, firstPageSize);
-    page->texture.setSmooth(smooth);
+    createPage(page->texture, firstPageSize, firstPageSize, smooth, true);
     // 2 x 2 white texels inside a 4 x 4 block: smooth filtering of a line
     // samples white only.
     unsigned int x = 0, y = 0;
     page->packer.insert(4, 4, x, y);
     std::uint8_t block[16 * 4];
     std::memset(block, 255, sizeof(block));
-    page->texture.update(block, 4, 4, x, y);
+    // As coverage, rows of any alignment up to 8 read opaque bytes alone.
+    if (page->texture.isCoverage())
+        page->texture.updateCoverage(block, 4, 4, x, y);
+    else
+        page->texture.update(block, 4, 4, x, y);
     set->whiteRect = IntRect(static_cast<int>(x) + 1, static_cast<int>(y) + 1, 2, 2);
     set->pages.push_back(std::move(page));
     return *pageSets.emplace(characterSize, std::move(set)).first->second;
@@ -300,7 +340,7 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
     Glyph glyph;
     if (!scratch)
         scratch = std::make_unique<Scratch>();
-    priv::GlyphBitmap& bitmap = scratch->bitmap;
+    priv::GlyphImage bitmap;
     face->render(glyphIndex, characterSize, bold, outlineThickness, bitmap);
     glyph.advance = bitmap.advance;
     glyph.texture = &set.pages.back()->texture;
@@ -311,7 +351,7 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
     // reaching a neighbour or what lies unused in the page.
     const unsigned int width = bitmap.width + 2;
     const unsigned int height = bitmap.rows + 2;
-    const unsigned int largest = std::min(Texture::getMaximumSize(), largestPageSize);
+    const unsigned int largest = set.largest;
     if (width > largest || height > largest)
         return glyph; // larger than any page: drawn as nothing
     unsigned int x = 0, y = 0;
@@ -327,32 +367,40 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
                 pageWidth <= pageHeight ? std::min(pageWidth * 2, largest) : pageWidth;
             const unsigned int newHeight =
                 pageWidth <= pageHeight ? pageHeight : std::min(pageHeight * 2, largest);
-            growTexture(page->texture, newWidth, newHeight);
+            growPage(page->texture, newWidth, newHeight);
             page->packer.grow(newWidth, newHeight);
         }
         else
         {
             auto next = std::make_unique<Page>();
-            next->texture.create(firstPageSize, firstPageSize);
-            next->texture.setSmooth(smooth);
+            createPage(next->texture, firstPageSize, firstPageSize, smooth, page->texture.isCoverage());
             set.pages.push_back(std::move(next));
             page = set.pages.back().get();
         }
     }
 
     // The glyph goes up with its transparent border: pages are never cleared.
-    std::vector<std::uint8_t>& pixels = scratch->pixels;
-    pixels.assign(std::size_t(width) * height * 4, 255);
-    for (unsigned int row = 0; row < height; ++row)
+    if (page->texture.isCoverage())
     {
-        std::uint8_t* alpha = &pixels[std::size_t(row) * width * 4 + 3];
-        for (unsigned int column = 0; column < width; ++column, alpha += 4)
-        {
-            const bool inside = row > 0 && row <= bitmap.rows && column > 0 && column <= bitmap.width;
-            *alpha = inside ? bitmap.coverage[std::size_t(row - 1) * bitmap.width + column - 1] : 0;
-        }
+        std::vector<std::uint8_t>& coverage = scratch->coverage;
+        stageCoverage(bitmap.buffer, bitmap.pitch, bitmap.width, bitmap.rows, coverage);
+        page->texture.updateCoverage(coverage.data(), width, height, x, y);
     }
-    page->texture.update(pixels.data(), width, height, x, y);
+    else
+    {
+        // Texels as words, R first in memory on every Windows target (little
+        // endian): white, with the coverage for alpha.
+        std::vector<std::uint32_t>& texels = scratch->texels;
+        texels.assign(std::size_t(width) * height, 0x00FFFFFFu);
+        for (unsigned int row = 0; row < bitmap.rows; ++row)
+        {
+            std::uint32_t* out = &texels[std::size_t(row + 1) * width + 1];
+            const std::uint8_t* in = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
+            for (unsigned int column = 0; column < bitmap.width; ++column)
+                out[column] = 0x00FFFFFFu | (std::uint32_t(in[column]) << 24);
+        }
+        page->texture.update(reinterpret_cast<const std::uint8_t*>(texels.data()), width, height, x, y);
+    }
     glyph.texture = &page->texture;
     glyph.textureRect = IntRect(static_cast<int>(x) + 1, static_cast<int>(y) + 1,
                                 static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows));

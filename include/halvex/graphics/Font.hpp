@@ -104,6 +104,11 @@ private:
     // Opaque texels in page 0 of a size, for lines.
     IntRect getWhiteRect(unsigned int characterSize) const;
     const Font* findFontFor(std::uint32_t codePoint, unsigned int depth) const;
+    static bool createPage(Texture& texture, unsigned int width, unsigned int height, bool smooth,
+                           bool coverage);
+    static void growPage(Texture& texture, unsigned int width, unsigned int height);
+    static void stageCoverage(const std::uint8_t* rows, int pitch, unsigned int width, unsigned int height,
+                              std::vector<std::uint8_t>& staged);
     bool loaded(std::unique_ptr<priv::FontFace> newFace, const std::string& source, const std::string& error);
     void cleanup();
     void touch();
