@@ -226,6 +226,7 @@ double rasterRatio()
             glFinish();
             const double start = bench::nowSeconds();
             unsigned int x = 0, y = 0, rowHeight = 0;
+            int rowLength = -1;
             for (unsigned int i = 0; i < count; ++i)
             {
                 FT_Load_Glyph(face, from + i, FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP);
@@ -240,8 +241,11 @@ double rasterRatio()
                 if (bitmap.width && bitmap.rows)
                 {
                     const void* pixels = bitmap.buffer;
-                    if (alpha)
-                        glPixelStorei(GL_UNPACK_ROW_LENGTH, bitmap.pitch);
+                    if (alpha && bitmap.pitch != rowLength)
+                    {
+                        rowLength = bitmap.pitch;
+                        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+                    }
                     else
                     {
                         rgba.resize(std::size_t(bitmap.width) * bitmap.rows);

@@ -57,9 +57,19 @@ void Font::stageCoverage(const std::uint8_t* rows, int pitch, unsigned int width
 {
     const unsigned int alignment = Texture::getUnpackAlignment();
     const std::size_t stride = (width + 2 + alignment - 1) / alignment * alignment;
-    staged.assign(stride * (height + 2), 0);
+    staged.resize(stride * (height + 2));
+    // Only the border is cleared: the rows fill the rest, and the bytes that
+    // pad a row to the alignment are never read.
+    std::uint8_t* out = staged.data();
+    std::memset(out, 0, stride + 1);
     for (unsigned int row = 0; row < height; ++row)
-        copyRow(&staged[stride * (row + 1) + 1], rows + std::ptrdiff_t(row) * pitch, width);
+    {
+        std::uint8_t* line = out + stride * (row + 1);
+        copyRow(line + 1, rows + std::ptrdiff_t(row) * pitch, width);
+        line[width + 1] = 0;
+        line[stride] = 0;
+    }
+    std::memset(out + stride * (height + 1) + 1, 0, width + 1);
 }
 
 // A page holds coverage alone where the driver can sample it as white (a
@@ -229,6 +239,7 @@ unsigned int Font::getFaceCount() const
 
 void Font::cleanup()
 {
+    lastSet = nullptr;
     pageSets.clear();
     indexCache.clear();
     touch();
@@ -310,9 +321,16 @@ const Glyph& Font::getGlyphByIndex(unsigned int glyphIndex, unsigned int charact
 
 Font::PageSet& Font::getPageSet(unsigned int characterSize) const
 {
+    // Glyphs come size after size: the last set is asked for again most often.
+    if (lastSet && lastSize == characterSize)
+        return *lastSet;
     auto found = pageSets.find(characterSize);
     if (found != pageSets.end())
-        return *found->second;
+    {
+        lastSize = characterSize;
+        lastSet = found->second.get();
+        return *lastSet;
+    }
     auto set = std::make_unique<PageSet>();
     set->metrics = face ? face->getMetrics(characterSize) : priv::SizeMetrics();
     set->largest = std::min(Texture::getMaximumSize(), largestPageSize);

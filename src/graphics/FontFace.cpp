@@ -337,6 +337,27 @@ bool fitsPage(const FT_BBox& box)
            box.yMax - box.yMin <= long(FontFace::largestGlyph);
 }
 
+// Whether the bitmap that rendering the slot's outline makes fits a page.
+bool renderFits(FT_GlyphSlot slot, bool changed)
+{
+#if FREETYPE_MAJOR > 2 || (FREETYPE_MAJOR == 2 && FREETYPE_MINOR >= 10)
+    // Loading has sized that bitmap already, from the outline's box, unless
+    // emboldening has changed the outline since.
+    if (!changed)
+        return slot->bitmap.width <= FontFace::largestGlyph && slot->bitmap.rows <= FontFace::largestGlyph;
+#else
+    (void)changed;
+#endif
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    // In whole pixels, as the renderer rounds the box outwards.
+    box.xMin = (box.xMin & ~63) / 64;
+    box.yMin = (box.yMin & ~63) / 64;
+    box.xMax = ((box.xMax + 63) & ~63) / 64;
+    box.yMax = ((box.yMax + 63) & ~63) / 64;
+    return fitsPage(box);
+}
+
 } // namespace
 
 bool FontFace::render(unsigned int glyphIndex, unsigned int characterSize, bool bold, float outlineThickness,
@@ -404,18 +425,8 @@ bool FontFace::render(unsigned int glyphIndex, unsigned int characterSize, bool 
         const auto* rendered = reinterpret_cast<FT_BitmapGlyph>(glyph);
         return imageOf(library, rendered->bitmap, rendered->left, rendered->top, held->gray, image);
     }
-    if (outline)
-    {
-        FT_BBox box;
-        FT_Outline_Get_CBox(&slot->outline, &box);
-        // In whole pixels, as the renderer rounds the box outwards.
-        box.xMin = (box.xMin & ~63) / 64;
-        box.yMin = (box.yMin & ~63) / 64;
-        box.xMax = ((box.xMax + 63) & ~63) / 64;
-        box.yMax = ((box.yMax + 63) & ~63) / 64;
-        if (!fitsPage(box))
-            return false;
-    }
+    if (outline && !renderFits(slot, bold))
+        return false;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return false;
     return imageOf(library, slot->bitmap, slot->bitmap_left, slot->bitmap_top, held->gray, image);

@@ -119,6 +119,8 @@ private:
     bool smooth = true;
     std::uint64_t generation;
     mutable std::map<unsigned int, std::unique_ptr<PageSet>> pageSets;
+    mutable PageSet* lastSet = nullptr;
+    mutable unsigned int lastSize = 0;
     // The glyph index of the code points seen last, one slot per low bits:
     // layout asks for every character, FreeType's lookup searches its table.
     // A hit is answered inline, as splitting a line asks once per character.
