@@ -133,9 +133,9 @@ class Paragraph
 {
 public:
     Paragraph(const std::uint32_t* text, const std::uint8_t* classes, std::size_t length,
-              std::vector<std::uint8_t>& levels, Scratch& scratch)
-        : text(text), length(length), levels(levels), scratch(scratch), original(classes),
-          types(scratch.types), matchingPdi(scratch.matchingPdi),
+              std::vector<std::uint8_t>& levels, Scratch& scratch, bool shortcuts)
+        : text(text), length(length), levels(levels), scratch(scratch), shortcuts(shortcuts),
+          original(classes), types(scratch.types), matchingPdi(scratch.matchingPdi),
           matchingInitiator(scratch.matchingInitiator), embeddingLevels(scratch.embeddingLevels)
     {
         types.assign(classes, classes + length);
@@ -434,7 +434,7 @@ private:
         // Without separators and terminators W4 to W6 change nothing, and W2,
         // W3 and W7 can share one pass: the last strong type before a number
         // decides both, an Arabic letter counting as R once W3 has changed it.
-        if (!has(bit(ES) | bit(CS) | bit(ET)))
+        if (shortcuts && !has(bit(ES) | bit(CS) | bit(ET)))
         {
             if (has(bit(AL) | bit(EN)))
             {
@@ -659,6 +659,7 @@ private:
     std::size_t length;
     std::vector<std::uint8_t>& levels;
     Scratch& scratch;
+    bool shortcuts;
     const std::uint8_t* original;
     std::vector<std::uint8_t>& types;
     std::vector<long>& matchingPdi;
@@ -708,7 +709,7 @@ int resolve(const std::uint32_t* text, const std::uint8_t* classes, std::uint32_
         return 0;
     }
     static thread_local Scratch scratch;
-    Paragraph paragraph(text, classes, length, levels, scratch);
+    Paragraph paragraph(text, classes, length, levels, scratch, shortcuts);
     if (shortcuts && (present & (explicitClasses | bit(BN))) == 0)
         return paragraph.runWhole(direction, present);
     return paragraph.run(direction);

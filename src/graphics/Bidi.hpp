@@ -68,8 +68,8 @@ std::uint32_t getClasses(const std::uint32_t* text, std::size_t length, std::uin
 // The same levels from the classes getClasses gave for the text.
 int resolveLevels(const std::uint32_t* text, const std::uint8_t* classes, std::uint32_t present,
                   std::size_t length, int direction, std::vector<std::uint8_t>& levels);
-// Test hook: the same levels with no shortcut, every rule applied, for the
-// shortcuts to be compared with.
+// Test hook: the same levels with no shortcut, every rule applied in a pass of
+// its own, for the shortcuts to be compared with.
 int resolveLevelsByEveryRule(const std::uint32_t* text, std::size_t length, int direction,
                              std::vector<std::uint8_t>& levels);
 
