@@ -115,6 +115,16 @@ void TextShaper::itemize(const Font& font, const std::uint32_t* line, std::size_
     }();
     // The font of each ASCII character, found when the line first has it.
     std::array<const Font*, 128> asciiFonts{};
+    // Other characters' properties, kept for the line: words repeat letters.
+    struct Properties
+    {
+        std::uint32_t codePoint;
+        hb_script_t script;
+        hb_unicode_general_category_t category;
+    };
+    std::array<Properties, 64> seen;
+    for (Properties& entry : seen)
+        entry.codePoint = 0;
     const auto fontFor = [&font](std::uint32_t c) {
         if (font.getGlyphIndex(c) != 0)
             return &font;
@@ -167,11 +177,16 @@ void TextShaper::itemize(const Font& font, const std::uint32_t* line, std::size_
         }
         else
         {
-            script = hb_unicode_script(unicode, c);
-            // Below the combining marks only the soft hyphen is a mark or format character.
-            const hb_unicode_general_category_t category = c >= 0x300 || c == 0xAD
-                                                               ? hb_unicode_general_category(unicode, c)
-                                                               : HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER;
+            Properties& entry = seen[c & (seen.size() - 1)];
+            if (entry.codePoint != c)
+            {
+                // Below the combining marks only the soft hyphen is a mark or format character.
+                entry = {c, hb_unicode_script(unicode, c),
+                         c >= 0x300 || c == 0xAD ? hb_unicode_general_category(unicode, c)
+                                                 : HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER};
+            }
+            script = entry.script;
+            const hb_unicode_general_category_t category = entry.category;
             const bool attached = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
                                   category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
                                   category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
