@@ -436,12 +436,16 @@ private:
         // decides both, an Arabic letter counting as R once W3 has changed it.
         if (shortcuts && !has(bit(ES) | bit(CS) | bit(ET)))
         {
+            // The same pass finds whether any neutral is a bracket, which most
+            // lines have none of.
+            bool brackets = has(bit(ON));
             if (has(bit(AL) | bit(EN)))
             {
                 // Letters, digits and spaces alternate without a pattern:
                 // selects, not branches.
                 std::uint8_t strong = sos;
                 bool arabicNumbers = false;
+                brackets = false;
                 // Through a local pointer: a byte stored through the vector
                 // could alias the vector itself and reload it every time.
                 std::uint8_t* sequenceTypes = t.data();
@@ -455,11 +459,13 @@ private:
                     arabicNumbers |= number && strong == AL;
                     sequenceTypes[k] = number ? fromNumber : type == AL ? std::uint8_t(R) : type;
                     strong = (type == L || type == R || type == AL) ? type : strong;
+                    if (type == ON && !brackets)
+                        brackets = findBracket(text[sequence[k]]) != nullptr;
                 }
                 if (arabicNumbers)
                     present |= bit(AN);
             }
-            finishSequence(sequence, t, present, level, sos, eos);
+            finishSequence(sequence, t, present, level, sos, eos, brackets);
             return;
         }
         // W2, W3
@@ -524,17 +530,17 @@ private:
             else if (t[k] == EN && lastStrong == L)
                 t[k] = L;
         }
-        finishSequence(sequence, t, present, level, sos, eos);
+        finishSequence(sequence, t, present, level, sos, eos, true);
     }
 
     // N0 to N2, I1 and I2 on a sequence whose weak types are resolved.
     template <typename Sequence>
     void finishSequence(const Sequence& sequence, std::vector<std::uint8_t>& t, std::uint32_t present,
-                        std::uint8_t level, std::uint8_t sos, std::uint8_t eos)
+                        std::uint8_t level, std::uint8_t sos, std::uint8_t eos, bool brackets)
     {
         const std::size_t n = sequence.size();
         const std::uint8_t embedding = (level & 1) ? R : L;
-        if ((present & bit(ON)) != 0)
+        if (brackets && (present & bit(ON)) != 0)
             resolveBrackets(sequence, t, sos, embedding);
 
         // N1, N2: a run of neutrals takes the direction of the strong types

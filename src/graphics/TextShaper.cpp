@@ -224,6 +224,22 @@ void TextShaper::itemize(const Font& font, const std::uint32_t* line, std::size_
             runScript = current;
             runFont = owner;
         }
+
+        // What follows in the run's level and font, ASCII with no script of
+        // its own or the run's script, changes nothing: skipped in a tight loop.
+        const std::size_t from = i;
+        while (i + 1 < length)
+        {
+            const std::uint32_t next = line[i + 1];
+            if (next >= 128 || level[i + 1] != runLevel || asciiFonts[next] != runFont)
+                break;
+            const hb_script_t nextScript = asciiScripts[next];
+            if (nextScript != HB_SCRIPT_COMMON && nextScript != current)
+                break;
+            ++i;
+        }
+        if (i != from)
+            previous = runFont;
     }
     endRun(length);
 }
