@@ -441,8 +441,6 @@ private:
             bool brackets = has(bit(ON));
             if (has(bit(AL) | bit(EN)))
             {
-                // Letters, digits and spaces alternate without a pattern:
-                // selects, not branches.
                 std::uint8_t strong = sos;
                 bool arabicNumbers = false;
                 brackets = false;
@@ -452,14 +450,21 @@ private:
                 for (std::size_t k = 0; k < n; ++k)
                 {
                     const std::uint8_t type = sequenceTypes[k];
-                    const bool number = type == EN;
-                    const std::uint8_t fromNumber = strong == AL  ? std::uint8_t(AN)
-                                                    : strong == L ? std::uint8_t(L)
-                                                                  : std::uint8_t(EN);
-                    arabicNumbers |= number && strong == AL;
-                    sequenceTypes[k] = number ? fromNumber : type == AL ? std::uint8_t(R) : type;
-                    strong = (type == L || type == R || type == AL) ? type : strong;
-                    if (type == ON && !brackets)
+                    if (type == L || type == R)
+                        strong = type;
+                    else if (type == AL)
+                    {
+                        strong = AL;
+                        sequenceTypes[k] = R;
+                    }
+                    else if (type == EN)
+                    {
+                        arabicNumbers |= strong == AL;
+                        sequenceTypes[k] = strong == AL  ? std::uint8_t(AN)
+                                           : strong == L ? std::uint8_t(L)
+                                                         : type;
+                    }
+                    else if (type == ON && !brackets)
                         brackets = findBracket(text[sequence[k]]) != nullptr;
                 }
                 if (arabicNumbers)
