@@ -436,41 +436,7 @@ private:
         // decides both, an Arabic letter counting as R once W3 has changed it.
         if (shortcuts && !has(bit(ES) | bit(CS) | bit(ET)))
         {
-            // The same pass finds whether any neutral is a bracket, which most
-            // lines have none of.
-            bool brackets = has(bit(ON));
-            if (has(bit(AL) | bit(EN)))
-            {
-                std::uint8_t strong = sos;
-                bool arabicNumbers = false;
-                brackets = false;
-                // Through a local pointer: a byte stored through the vector
-                // could alias the vector itself and reload it every time.
-                std::uint8_t* sequenceTypes = t.data();
-                for (std::size_t k = 0; k < n; ++k)
-                {
-                    const std::uint8_t type = sequenceTypes[k];
-                    if (type == L || type == R)
-                        strong = type;
-                    else if (type == AL)
-                    {
-                        strong = AL;
-                        sequenceTypes[k] = R;
-                    }
-                    else if (type == EN)
-                    {
-                        arabicNumbers |= strong == AL;
-                        sequenceTypes[k] = strong == AL  ? std::uint8_t(AN)
-                                           : strong == L ? std::uint8_t(L)
-                                                         : type;
-                    }
-                    else if (type == ON && !brackets)
-                        brackets = findBracket(text[sequence[k]]) != nullptr;
-                }
-                if (arabicNumbers)
-                    present |= bit(AN);
-            }
-            finishSequence(sequence, t, present, level, sos, eos, brackets);
+            resolveInOnePass(sequence, t, present, level, sos, eos);
             return;
         }
         // W2, W3
@@ -536,6 +502,73 @@ private:
                 t[k] = L;
         }
         finishSequence(sequence, t, present, level, sos, eos, true);
+    }
+
+    // Without separators and terminators W4 to W6 change nothing, and W2, W3,
+    // W7, N1, N2, I1 and I2 can share one pass: the last strong type before a
+    // number decides W2 and W7 (an Arabic letter counting as R once W3 has
+    // changed it), and a run of neutrals is resolved when the type after it
+    // is known. A bracket among the neutrals needs N0 first: then the
+    // neutrals are resolved again after it.
+    template <typename Sequence>
+    void resolveInOnePass(const Sequence& sequence, std::vector<std::uint8_t>& t, std::uint32_t present,
+                          std::uint8_t level, std::uint8_t sos, std::uint8_t eos)
+    {
+        const std::size_t n = sequence.size();
+        const std::uint8_t embedding = (level & 1) ? R : L;
+        const std::uint8_t* increase = levelIncrease[level & 1];
+        // Through local pointers: a byte stored through a vector could alias
+        // the vector itself and reload it every time.
+        std::uint8_t* types = t.data();
+        std::uint8_t* resolved = levels.data();
+        std::uint8_t strong = sos;
+        int before = sos;
+        std::size_t neutrals = n; // where the pending run of neutrals starts, n for none
+        bool brackets = false;
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            std::uint8_t type = types[k];
+            if (type == L || type == R)
+                strong = type;
+            else if (type == AL)
+            {
+                strong = AL;
+                type = types[k] = R;
+            }
+            else if (type == EN)
+            {
+                if (strong == AL)
+                    present |= bit(AN);
+                type = types[k] = strong == AL ? std::uint8_t(AN) : strong == L ? std::uint8_t(L) : type;
+            }
+            else if (type == ON && !brackets)
+                brackets = findBracket(text[sequence[k]]) != nullptr;
+            if (isNeutral(type))
+            {
+                if (neutrals == n)
+                    neutrals = k;
+                continue;
+            }
+            const int direction = strongDirections[type];
+            if (neutrals != n)
+            {
+                const std::uint8_t side =
+                    before == direction && before >= 0 ? std::uint8_t(before) : embedding;
+                for (std::size_t j = neutrals; j < k; ++j)
+                    resolved[sequence[j]] = static_cast<std::uint8_t>(level + increase[side]);
+                neutrals = n;
+            }
+            resolved[sequence[k]] = static_cast<std::uint8_t>(level + increase[type]);
+            before = direction;
+        }
+        if (neutrals != n)
+        {
+            const std::uint8_t side = before == eos ? eos : embedding;
+            for (std::size_t j = neutrals; j < n; ++j)
+                resolved[sequence[j]] = static_cast<std::uint8_t>(level + increase[side]);
+        }
+        if (brackets)
+            finishSequence(sequence, t, present, level, sos, eos, true);
     }
 
     // N0 to N2, I1 and I2 on a sequence whose weak types are resolved.
