@@ -358,17 +358,17 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
     Glyph glyph;
     if (!scratch)
         scratch = std::make_unique<Scratch>();
-    priv::GlyphImage bitmap;
-    face->render(glyphIndex, characterSize, bold, outlineThickness, bitmap);
-    glyph.advance = bitmap.advance;
+    priv::GlyphImage image;
+    face->render(glyphIndex, characterSize, bold, outlineThickness, image);
+    glyph.advance = image.advance;
     glyph.texture = &set.pages.back()->texture;
-    if (bitmap.width == 0 || bitmap.rows == 0)
+    if (image.width == 0 || image.rows == 0)
         return glyph;
 
     // One transparent texel around each glyph keeps smooth filtering from
     // reaching a neighbour or what lies unused in the page.
-    const unsigned int width = bitmap.width + 2;
-    const unsigned int height = bitmap.rows + 2;
+    const unsigned int width = image.width + 2;
+    const unsigned int height = image.rows + 2;
     const unsigned int largest = set.largest;
     if (width > largest || height > largest)
         return glyph; // larger than any page: drawn as nothing
@@ -401,7 +401,7 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
     if (page->texture.isCoverage())
     {
         std::vector<std::uint8_t>& coverage = scratch->coverage;
-        stageCoverage(bitmap.buffer, bitmap.pitch, bitmap.width, bitmap.rows, coverage);
+        stageCoverage(image.buffer, image.pitch, image.width, image.rows, coverage);
         page->texture.updateCoverage(coverage.data(), width, height, x, y);
     }
     else
@@ -410,20 +410,20 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
         // endian): white, with the coverage for alpha.
         std::vector<std::uint32_t>& texels = scratch->texels;
         texels.assign(std::size_t(width) * height, 0x00FFFFFFu);
-        for (unsigned int row = 0; row < bitmap.rows; ++row)
+        for (unsigned int row = 0; row < image.rows; ++row)
         {
             std::uint32_t* out = &texels[std::size_t(row + 1) * width + 1];
-            const std::uint8_t* in = bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch;
-            for (unsigned int column = 0; column < bitmap.width; ++column)
+            const std::uint8_t* in = image.buffer + std::ptrdiff_t(row) * image.pitch;
+            for (unsigned int column = 0; column < image.width; ++column)
                 out[column] = 0x00FFFFFFu | (std::uint32_t(in[column]) << 24);
         }
         page->texture.update(reinterpret_cast<const std::uint8_t*>(texels.data()), width, height, x, y);
     }
     glyph.texture = &page->texture;
     glyph.textureRect = IntRect(static_cast<int>(x) + 1, static_cast<int>(y) + 1,
-                                static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows));
-    glyph.bounds = FloatRect(static_cast<float>(bitmap.left), static_cast<float>(-bitmap.top),
-                             static_cast<float>(bitmap.width), static_cast<float>(bitmap.rows));
+                                static_cast<int>(image.width), static_cast<int>(image.rows));
+    glyph.bounds = FloatRect(static_cast<float>(image.left), static_cast<float>(-image.top),
+                             static_cast<float>(image.width), static_cast<float>(image.rows));
     return glyph;
 }
 
