@@ -199,6 +199,7 @@ double rasterRatio()
 
     std::vector<double> ratios;
     unsigned int firstIndex = 1;
+    int uploadErrors = 0;
     for (int r = 0; r < repetitions; ++r)
     {
         const unsigned int from = firstIndex;
@@ -238,6 +239,10 @@ double rasterRatio()
                     y += rowHeight;
                     rowHeight = 0;
                 }
+                // Plain rows fill a page sooner than the library's packing:
+                // the rest goes over them again, the same uploads.
+                if (y + bitmap.rows + 2 > pageSize.y)
+                    y = 0;
                 if (bitmap.width && bitmap.rows)
                 {
                     const void* pixels = bitmap.buffer;
@@ -264,7 +269,9 @@ double rasterRatio()
                 rowHeight = std::max(rowHeight, bitmap.rows + 2);
             }
             glFinish();
-            return bench::nowSeconds() - start;
+            const double time = bench::nowSeconds() - start;
+            uploadErrors += glGetError() != GL_NO_ERROR;
+            return time;
         };
         const auto [lib, ref] = bench::alternate(r, fresh, bare);
         ratios.push_back(lib / ref);
@@ -273,6 +280,9 @@ double rasterRatio()
                         "(count:last size):%s\n",
                         ref * 1e6 / count, alpha ? "alpha" : "RGBA", pages.c_str());
     }
+    if (uploadErrors)
+        std::printf("the reference's uploads failed in %d repetitions: its figures do not count\n",
+                    uploadErrors);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glDeleteTextures(1, &target);
