@@ -9,6 +9,20 @@
 namespace bench
 {
 
+// A vertex as the references write it, in the library's layout.
+struct Corner
+{
+    float x, y;
+    unsigned char color[4];
+    float u, v;
+};
+
+// A transform as the references apply it: the affine part of its matrix.
+struct Affine
+{
+    float a00, a01, a02, a10, a11, a12;
+};
+
 // One unit per pixel, y downwards, alpha blending, textures on.
 inline void setUpPixelDrawing(int width, int height)
 {

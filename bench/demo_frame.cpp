@@ -73,12 +73,7 @@ double libraryFrames(Views& views)
     return (bench::nowSeconds() - start) * 1e6 / frames;
 }
 
-struct Corner
-{
-    float x, y;
-    unsigned char color[4];
-    float u, v;
-};
+using bench::Corner;
 
 struct BareView
 {

@@ -13,6 +13,9 @@
 //   save png, bmp, tga   hx::Image::saveToFile / the stbi_write_* call
 //   save jpg             hx::Image::saveToFile / a bare libjpeg save of the
 //                        RGBA rows at quality 90 (the same bytes)
+//   png, many chunks     hx::Image::loadFromFile / hx::Image::loadFromMemory
+//                        of a 1 x 1 PNG with a million small text chunks
+//                        (15 MB), the memory side reading bytes already held
 #include "BenchSupport.hpp"
 
 #include <halvex/graphics/Image.hpp>
@@ -122,6 +125,47 @@ bool bareJpeg(const char* name, const std::uint8_t* rgba, unsigned int width, un
     jpeg_destroy_compress(&compressor);
     std::fclose(file);
     return true;
+}
+
+std::uint32_t crc32(const std::string& bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes)
+    {
+        crc ^= byte;
+        for (int k = 0; k < 8; ++k)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+    }
+    return ~crc;
+}
+
+std::string pngChunk(const std::string& type, const std::string& data)
+{
+    std::string out;
+    for (std::uint32_t value : {static_cast<std::uint32_t>(data.size())})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<char>((value >> shift) & 0xFF));
+    out += type + data;
+    const std::uint32_t crc = crc32(type + data);
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((crc >> shift) & 0xFF));
+    return out;
+}
+
+// A 1 x 1 grey PNG with count text chunks before its data.
+std::string pngWithManyChunks(std::size_t count)
+{
+    const std::string header("\x89PNG\r\n\x1a\n", 8);
+    const std::string ihdr = pngChunk("IHDR", std::string("\0\0\0\x01\0\0\0\x01\x08\0\0\0\0", 13));
+    // One stored deflate block of the filter byte and the grey sample; Adler-32 0x00820081.
+    const std::string idat =
+        pngChunk("IDAT", std::string("\x78\x01\x01\x02\x00\xFD\xFF\x00\x80\x00\x82\x00\x81", 13));
+    const std::string text = pngChunk("tEXt", std::string("a\0b", 3));
+    std::string out = header + ihdr;
+    out.reserve(out.size() + count * text.size() + 64);
+    for (std::size_t i = 0; i < count; ++i)
+        out += text;
+    return out + idat + pngChunk("IEND", std::string());
 }
 
 // The bare libjpeg decode into a buffer of the caller's.
@@ -326,6 +370,17 @@ int main(int argc, char** argv)
         compare({"save jpg vs stbi_write_jpg", [&] { return photo.saveToFile("bench-image_io-a.jpg"); },
                  [&] { return stbi_write_jpg("bench-image_io-c.jpg", w, h, 4, rgba, 90) != 0; }});
 
+    const std::string chunky = pngWithManyChunks(1000000);
+    {
+        std::FILE* file = std::fopen("bench-image_io-chunks.png", "wb");
+        if (!file || std::fwrite(chunky.data(), 1, chunky.size(), file) != chunky.size() ||
+            std::fclose(file) != 0)
+            return 1;
+    }
+    const double chunksFileVersusMemory = compare(
+        {"png, a million chunks: file/mem", [&] { return loaded.loadFromFile("bench-image_io-chunks.png"); },
+         [&] { return loaded.loadFromMemory(chunky.data(), chunky.size()); }});
+
     const double decoded = static_cast<double>(Side) * Side * 4;
     long long libraryWs = 0, libraryCommit = 0, bareWs = 0, bareCommit = 0;
     if (!runPeakChild("bench-image_io-in.png", "library", libraryWs, libraryCommit) ||
@@ -344,14 +399,14 @@ int main(int argc, char** argv)
          {"bench-image_io-in.png", "bench-image_io-in.jpg", "bench-image_io-in.bmp", "bench-image_io-in.tga",
           "bench-image_io-a.png", "bench-image_io-b.png", "bench-image_io-a.bmp", "bench-image_io-b.bmp",
           "bench-image_io-a.tga", "bench-image_io-b.tga", "bench-image_io-a.jpg", "bench-image_io-b.jpg",
-          "bench-image_io-c.jpg"})
+          "bench-image_io-c.jpg", "bench-image_io-chunks.png"})
         std::remove(name);
 
     steal.print();
     std::printf("median ratio library/reference: load-png %.3f load-bmp %.3f load-tga %.3f load-jpg %.3f "
                 "load-jpg-new %.3f save-png %.3f save-bmp %.3f save-tga %.3f save-jpg %.3f; "
-                "jpg/stbi_write_jpg %.3f; peak %.2fx decoded\n",
+                "jpg/stbi_write_jpg %.3f; chunks file/memory %.3f; peak %.2fx decoded\n",
                 ratios[0], ratios[1], ratios[2], ratios[3], ratios[4], ratios[5], ratios[6], ratios[7],
-                ratios[8], versusStb, libraryWs / decoded);
+                ratios[8], versusStb, chunksFileVersusMemory, libraryWs / decoded);
     return 0;
 }

@@ -2,9 +2,12 @@
 // run, alternating.
 //
 // Pairs (library / reference):
-//   empty slots   hx::Joystick::update() with nothing plugged (real winmm)
+//   empty slots   hx::Joystick::update() with nothing plugged (real winmm and
+//                 XInput)
 //                 joyGetPosEx on all eight ids, which is what a poll without the
-//                 connection cache would cost
+//                 connection cache would cost on winmm alone: the library side
+//                 also keeps the cache of the four XInput users (a reference
+//                 with their probes moved the other pair's code and timings)
 // NOTE: under Wine an empty-slot probe returns at once, while each slot's cache
 // check reads an hx::Clock (a performance-counter query, about 0.1 us here);
 // there the cache costs more than the probes it saves, about 1 us per update,

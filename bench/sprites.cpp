@@ -64,11 +64,7 @@ namespace
 const unsigned int width = 640, height = 480;
 const int repetitions = 7;
 
-// A sprite's transform as the references use it: the affine part of its matrix.
-struct Affine
-{
-    float a00, a01, a02, a10, a11, a12;
-};
+using bench::Affine;
 
 struct Scene
 {
@@ -108,12 +104,7 @@ double libraryFrames(hx::RenderWindow& window, const Scene& scene, int frames)
     return (bench::nowSeconds() - start) * 1e6 / frames;
 }
 
-struct Corner
-{
-    float x, y;
-    unsigned char color[4];
-    float u, v;
-};
+using bench::Corner;
 
 const float local[4][2] = {{0, 0}, {0, 16}, {16, 0}, {16, 16}};
 

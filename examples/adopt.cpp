@@ -2,19 +2,22 @@
 // Win32 window holds a child panel; the panel becomes a render window, while
 // the program keeps its own window procedure and message loop.
 //
-// Headless use: `adopt --frames N --capture FILE` stops after N frames (0, the
-// default, runs until the window is closed) and saves the panel's last frame
-// into FILE.
+// Headless use: `adopt --frames N --capture FILE`, in any order, stops after N
+// frames (0, the default, runs until the window is closed) and saves the
+// panel's last frame into FILE. The arguments come in as UTF-16 (wmain; MinGW
+// links it with -municode), so any file name works.
 #include <halvex/graphics/Image.hpp>
 #include <halvex/graphics/RenderStates.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/graphics/Vertex.hpp>
+#include <halvex/graphics/View.hpp>
 #include <halvex/system/Clock.hpp>
 
 #include <windows.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <cwchar>
+#include <filesystem>
+#include <iostream>
 #include <string>
 
 namespace
@@ -32,16 +35,25 @@ LRESULT CALLBACK hostProcedure(HWND handle, UINT message, WPARAM wParam, LPARAM 
 
 } // namespace
 
-int main(int argc, char* argv[])
+int wmain(int argc, wchar_t* argv[])
 {
     unsigned long frameCount = 0;
-    std::string capturePath;
-    for (int i = 1; i + 1 < argc; i += 2)
+    std::filesystem::path capturePath;
+    for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--frames") == 0)
-            frameCount = std::strtoul(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--capture") == 0)
-            capturePath = argv[i + 1];
+        const std::wstring option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == L"--frames" && hasValue)
+            frameCount = std::wcstoul(argv[++i], nullptr, 10);
+        else if (option == L"--capture" && hasValue)
+            capturePath = argv[++i];
+        else
+        {
+            std::cerr << "adopt: unknown option or missing value: "
+                      << std::filesystem::path(option).u8string()
+                      << "\nusage: adopt [--frames N] [--capture FILE]" << std::endl;
+            return 2;
+        }
     }
 
     HINSTANCE instance = GetModuleHandleW(nullptr);
@@ -74,7 +86,7 @@ int main(int argc, char* argv[])
         view.setFramerateLimit(60);
 
         // A square of 100 x 100 world units about the panel's centre; the
-        // default view maps one unit to one pixel of the panel.
+        // view maps one unit to one pixel of the panel.
         const hx::Color orange(255, 128, 0);
         const hx::Vertex square[4] = {
             hx::Vertex(hx::Vector2f(-50.f, -50.f), orange), hx::Vertex(hx::Vector2f(50.f, -50.f), orange),
@@ -95,9 +107,21 @@ int main(int argc, char* argv[])
                 TranslateMessage(&message);
                 DispatchMessageW(&message);
             }
+            // What the panel's messages became: read every frame, or they
+            // pile up until the queue's bound drops the oldest. When the
+            // program resizes its panel, the view follows.
+            hx::Event event;
+            while (view.pollEvent(event))
+            {
+                if (event.type == hx::Event::Resized)
+                    view.setView(hx::View(hx::FloatRect(0.f, 0.f, static_cast<float>(event.size.width),
+                                                        static_cast<float>(event.size.height))));
+            }
+            const hx::Vector2u size = view.getSize();
 
             hx::Transform transform;
-            transform.translate(160.f, 100.f).rotate(clock.getElapsedTime().asSeconds() * 45.f);
+            transform.translate(static_cast<float>(size.x) / 2.f, static_cast<float>(size.y) / 2.f)
+                .rotate(clock.getElapsedTime().asSeconds() * 45.f);
             view.clear(hx::Color(30, 60, 90));
             view.draw(square, 4, hx::TriangleFan, hx::RenderStates(transform));
             ++frame;

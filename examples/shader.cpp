@@ -1,14 +1,16 @@
 // shader: a GLSL fragment shader on a sprite, driven by a uniform that changes
-// over time. The picture's colours fade into their negative and back, once
-// every 2 pi seconds.
+// over time. The picture's colours, as they are at time 0, fade into their
+// negative and back, once every 2 pi seconds.
 //
 // Where the driver has no GLSL, the program says so and draws the sprite
 // without the effect. `--no-shaders` takes that road on purpose, to see it on a
 // machine that has shaders.
 //
-// Headless use: `shader --frames N --capture FILE [--time SECONDS]` stops after
-// N frames (0, the default, runs until closed), saves the last frame into FILE,
-// and with --time holds the effect at that moment instead of the clock's.
+// Headless use: `shader --frames N --capture FILE [--time SECONDS]`, in any
+// order, stops after N frames (0, the default, runs until closed), saves the
+// last frame into FILE, and with --time holds the effect at that moment instead
+// of the clock's. The arguments come in as UTF-16 (wmain; MinGW links it with
+// -municode), so any file name works.
 #include <halvex/graphics/Image.hpp>
 #include <halvex/graphics/RenderStates.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
@@ -17,8 +19,8 @@
 #include <halvex/graphics/Texture.hpp>
 #include <halvex/system/Clock.hpp>
 
-#include <cstdlib>
-#include <cstring>
+#include <cwchar>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -35,7 +37,7 @@ uniform float time;
 void main()
 {
     vec4 pixel = texture2D(picture, gl_TexCoord[0].xy);
-    float amount = 0.5 + 0.5 * sin(time);
+    float amount = 0.5 - 0.5 * cos(time);
     gl_FragColor = vec4(mix(pixel.rgb, vec3(1.0) - pixel.rgb, amount), pixel.a) * gl_Color;
 }
 )";
@@ -55,26 +57,35 @@ hx::Image makePicture()
 
 } // namespace
 
-int main(int argc, char* argv[])
+int wmain(int argc, wchar_t* argv[])
 {
     unsigned long frameCount = 0;
-    std::string capturePath;
+    std::filesystem::path capturePath;
     bool fixedTime = false;
     float heldTime = 0.f;
     bool refuseShaders = false;
     for (int i = 1; i < argc; ++i)
     {
+        const std::wstring option = argv[i];
         const bool hasValue = i + 1 < argc;
-        if (std::strcmp(argv[i], "--no-shaders") == 0)
+        if (option == L"--no-shaders")
             refuseShaders = true;
-        else if (hasValue && std::strcmp(argv[i], "--frames") == 0)
-            frameCount = std::strtoul(argv[++i], nullptr, 10);
-        else if (hasValue && std::strcmp(argv[i], "--capture") == 0)
+        else if (option == L"--frames" && hasValue)
+            frameCount = std::wcstoul(argv[++i], nullptr, 10);
+        else if (option == L"--capture" && hasValue)
             capturePath = argv[++i];
-        else if (hasValue && std::strcmp(argv[i], "--time") == 0)
+        else if (option == L"--time" && hasValue)
         {
             fixedTime = true;
-            heldTime = std::strtof(argv[++i], nullptr);
+            heldTime = std::wcstof(argv[++i], nullptr);
+        }
+        else
+        {
+            std::cerr << "shader: unknown option or missing value: "
+                      << std::filesystem::path(option).u8string()
+                      << "\nusage: shader [--frames N] [--capture FILE] [--time SECONDS] [--no-shaders]"
+                      << std::endl;
+            return 2;
         }
     }
 

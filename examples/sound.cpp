@@ -3,15 +3,17 @@
 // heard from that side. The window's title and standard output show what
 // plays.
 //
-// Usage: sound [MUSIC_FILE] [--seconds S]
+// Usage: sound [--seconds S] [MUSIC_FILE], in any order.
 // Without a file the music is a chord the program writes to chord.wav first.
-// Escape or closing the window quits; --seconds S quits after S seconds.
+// Escape or closing the window quits; --seconds S quits after S seconds. The
+// arguments come in as UTF-16 (wmain; MinGW links it with -municode), so any
+// file name works.
 #include <halvex/Audio.hpp>
 #include <halvex/window/Window.hpp>
 
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
+#include <cwchar>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -46,16 +48,24 @@ const char* statusName(hx::SoundSource::Status status)
 
 } // namespace
 
-int main(int argc, char* argv[])
+int wmain(int argc, wchar_t* argv[])
 {
-    std::string file;
+    std::filesystem::path file;
     float seconds = 0.f;
     for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--seconds") == 0 && i + 1 < argc)
-            seconds = std::strtof(argv[++i], nullptr);
+        const std::wstring argument = argv[i];
+        if (argument == L"--seconds" && i + 1 < argc)
+            seconds = std::wcstof(argv[++i], nullptr);
+        else if (argument.rfind(L"--", 0) != 0 && file.empty())
+            file = argument;
         else
-            file = argv[i];
+        {
+            std::cerr << "sound: unknown option, missing value or second file: "
+                      << std::filesystem::path(argument).u8string()
+                      << "\nusage: sound [--seconds S] [MUSIC_FILE]" << std::endl;
+            return 2;
+        }
     }
 
     if (file.empty())
@@ -94,7 +104,7 @@ int main(int argc, char* argv[])
     if (!music.openFromFile(file))
         return 1;
     music.setLoop(true);
-    std::cout << "music: " << file << ", " << music.getChannelCount() << " channels at "
+    std::cout << "music: " << file.u8string() << ", " << music.getChannelCount() << " channels at "
               << music.getSampleRate() << " Hz, " << music.getDuration().asSeconds() << " s" << std::endl;
 
     hx::Window window(hx::VideoMode(480, 120), "halvex sound");

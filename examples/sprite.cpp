@@ -4,20 +4,21 @@
 //   mouse wheel  turn it by 15 degrees a notch
 //   Escape       quit (so does closing the window)
 //
-// The window is resizable; its view follows the new size, so the sprite keeps
-// its size in pixels instead of being stretched.
+// The window is resizable; its view follows the new size, also during a drag of
+// its border, so the sprite keeps its size in pixels instead of being stretched.
 //
-// Headless use: `sprite --frames N --capture FILE` stops after N frames (0, the
-// default, runs until closed) and saves the last frame drawn into FILE (.png,
-// .bmp, .tga or .jpg).
+// Headless use: `sprite --frames N --capture FILE`, in any order, stops after N
+// frames (0, the default, runs until closed) and saves the last frame drawn
+// into FILE (.png, .bmp, .tga or .jpg). The arguments come in as UTF-16 (wmain;
+// MinGW links it with -municode), so any file name works.
 #include <halvex/graphics/Image.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/graphics/Sprite.hpp>
 #include <halvex/graphics/Texture.hpp>
 #include <halvex/graphics/View.hpp>
 
-#include <cstdlib>
-#include <cstring>
+#include <cwchar>
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -41,21 +42,32 @@ hx::Image makePicture()
 
 } // namespace
 
-int main(int argc, char* argv[])
+int wmain(int argc, wchar_t* argv[])
 {
     unsigned long frameCount = 0;
-    std::string capturePath;
-    for (int i = 1; i + 1 < argc; i += 2)
+    std::filesystem::path capturePath;
+    for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--frames") == 0)
-            frameCount = std::strtoul(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--capture") == 0)
-            capturePath = argv[i + 1];
+        const std::wstring option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == L"--frames" && hasValue)
+            frameCount = std::wcstoul(argv[++i], nullptr, 10);
+        else if (option == L"--capture" && hasValue)
+            capturePath = argv[++i];
+        else
+        {
+            std::cerr << "sprite: unknown option or missing value: "
+                      << std::filesystem::path(option).u8string()
+                      << "\nusage: sprite [--frames N] [--capture FILE]" << std::endl;
+            return 2;
+        }
     }
 
     hx::RenderWindow window(hx::VideoMode(640, 480), "halvex sprite");
     if (!window.isOpen())
         return 1;
+    // A Resized event for every step of a border drag, not only at its end.
+    window.setLiveResize(true);
     // display() sleeps what is left of each 1/60 s.
     window.setFramerateLimit(60);
 

@@ -6,15 +6,19 @@
 // Fonts: `--font FILE` (Latin, Cyrillic, Greek, Arabic), `--devanagari FILE` and
 // `--cjk FILE` (its fallbacks). The defaults are fonts that Windows ships.
 //
-// Headless use: `text --frames N --capture FILE` stops after N frames and saves
-// the last frame drawn into FILE (.png, .bmp, .tga or .jpg).
+// Headless use: `text --frames N --capture FILE`, in any order, stops after N
+// frames and saves the last frame drawn into FILE (.png, .bmp, .tga or .jpg).
+// The arguments come in as UTF-16 (wmain; MinGW links it with -municode), so
+// any file name works.
 #include <halvex/graphics/Font.hpp>
 #include <halvex/graphics/Image.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/graphics/Text.hpp>
 
-#include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <filesystem>
+#include <iostream>
 #include <string>
 
 namespace
@@ -28,25 +32,35 @@ hx::String fromUtf8(const char* text)
 
 } // namespace
 
-int main(int argc, char* argv[])
+int wmain(int argc, wchar_t* argv[])
 {
     unsigned long frameCount = 0;
-    std::string capturePath;
-    std::string mainFont = "C:/Windows/Fonts/segoeui.ttf";
-    std::string devanagariFont = "C:/Windows/Fonts/Nirmala.ttf";
-    std::string cjkFont = "C:/Windows/Fonts/msyh.ttc";
-    for (int i = 1; i + 1 < argc; i += 2)
+    std::filesystem::path capturePath;
+    std::filesystem::path mainFont = L"C:/Windows/Fonts/segoeui.ttf";
+    std::filesystem::path devanagariFont = L"C:/Windows/Fonts/Nirmala.ttf";
+    std::filesystem::path cjkFont = L"C:/Windows/Fonts/msyh.ttc";
+    for (int i = 1; i < argc; ++i)
     {
-        if (std::strcmp(argv[i], "--frames") == 0)
-            frameCount = std::strtoul(argv[i + 1], nullptr, 10);
-        else if (std::strcmp(argv[i], "--capture") == 0)
-            capturePath = argv[i + 1];
-        else if (std::strcmp(argv[i], "--font") == 0)
-            mainFont = argv[i + 1];
-        else if (std::strcmp(argv[i], "--devanagari") == 0)
-            devanagariFont = argv[i + 1];
-        else if (std::strcmp(argv[i], "--cjk") == 0)
-            cjkFont = argv[i + 1];
+        const std::wstring option = argv[i];
+        const bool hasValue = i + 1 < argc;
+        if (option == L"--frames" && hasValue)
+            frameCount = std::wcstoul(argv[++i], nullptr, 10);
+        else if (option == L"--capture" && hasValue)
+            capturePath = argv[++i];
+        else if (option == L"--font" && hasValue)
+            mainFont = argv[++i];
+        else if (option == L"--devanagari" && hasValue)
+            devanagariFont = argv[++i];
+        else if (option == L"--cjk" && hasValue)
+            cjkFont = argv[++i];
+        else
+        {
+            std::cerr << "text: unknown option or missing value: " << std::filesystem::path(option).u8string()
+                      << "\nusage: text [--frames N] [--capture FILE] [--font FILE] [--devanagari FILE]"
+                         " [--cjk FILE]"
+                      << std::endl;
+            return 2;
+        }
     }
 
     hx::RenderWindow window(hx::VideoMode(800, 480), "halvex text");

@@ -39,6 +39,9 @@ if [ "$profile" = all ]; then
     # the native sanitised build and the fuzzers: clang, its sanitizer and
     # libFuzzer runtimes, and llvm-symbolizer for readable reports
     clang libclang-rt-dev llvm
+    # the desktop tests: the X side of the clipboard, their native X probe and
+    # the SDL virtual controller that Wine's gamepad bus shows to XInput
+    xclip gcc libx11-dev libxfixes-dev libsdl2-dev
     # the text tests' outside references and fonts: FreeType natively, hb-shape,
     # the Unicode test data and Debian's font packages
     libfreetype-dev pkg-config libharfbuzz-bin unicode-data

@@ -1,21 +1,27 @@
 #pragma once
 
 #include <halvex/graphics/BlendMode.hpp>
+#include <halvex/graphics/CircleShape.hpp>
 #include <halvex/graphics/Color.hpp>
+#include <halvex/graphics/ConvexShape.hpp>
 #include <halvex/graphics/Drawable.hpp>
 #include <halvex/graphics/Font.hpp>
 #include <halvex/graphics/Glyph.hpp>
 #include <halvex/graphics/Image.hpp>
 #include <halvex/graphics/PrimitiveType.hpp>
 #include <halvex/graphics/Rect.hpp>
+#include <halvex/graphics/RectangleShape.hpp>
 #include <halvex/graphics/RenderStates.hpp>
 #include <halvex/graphics/RenderTarget.hpp>
+#include <halvex/graphics/RenderTexture.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/graphics/Shader.hpp>
+#include <halvex/graphics/Shape.hpp>
 #include <halvex/graphics/Sprite.hpp>
 #include <halvex/graphics/Text.hpp>
 #include <halvex/graphics/Texture.hpp>
 #include <halvex/graphics/Transform.hpp>
 #include <halvex/graphics/Transformable.hpp>
 #include <halvex/graphics/Vertex.hpp>
+#include <halvex/graphics/VertexArray.hpp>
 #include <halvex/graphics/View.hpp>

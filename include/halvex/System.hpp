@@ -3,6 +3,7 @@
 #include <halvex/system/Clock.hpp>
 #include <halvex/system/DefaultInitAllocator.hpp>
 #include <halvex/system/Err.hpp>
+#include <halvex/system/ExecutableDirectory.hpp>
 #include <halvex/system/InputStream.hpp>
 #include <halvex/system/Lock.hpp>
 #include <halvex/system/Mutex.hpp>

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <halvex/window/Clipboard.hpp>
 #include <halvex/window/Context.hpp>
 #include <halvex/window/ContextSettings.hpp>
+#include <halvex/window/Cursor.hpp>
 #include <halvex/window/Event.hpp>
 #include <halvex/window/GlResource.hpp>
 #include <halvex/window/Joystick.hpp>

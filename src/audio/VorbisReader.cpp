@@ -121,6 +121,13 @@ bool VorbisReader::openStream(InputStream& input)
         error = "Unknown length";
         return false;
     }
+    // The decoder is set up on first use; a setup header that cannot be used
+    // shows here, so the file is refused now rather than played as silence.
+    if (ov_pcm_seek(&file->vf, 0) != 0)
+    {
+        error = "Damaged Vorbis data";
+        return false;
+    }
     info.channelCount = static_cast<unsigned int>(std::max(first->channels, 0));
     info.sampleRate = static_cast<unsigned int>(std::max<long>(first->rate, 0));
     info.frameCount = static_cast<std::uint64_t>(total);
@@ -133,7 +140,7 @@ std::uint64_t VorbisReader::read(std::int16_t* samples, std::uint64_t maxFrames)
     std::uint64_t done = 0;
     // A hole is reported once per gap; a run of them means damage.
     int holes = 0;
-    while (done < maxFrames)
+    while (!damaged && done < maxFrames)
     {
         const std::uint64_t bytes = std::min<std::uint64_t>((maxFrames - done) * channels * 2, 1 << 16);
         int section = 0;
@@ -144,6 +151,7 @@ std::uint64_t VorbisReader::read(std::int16_t* samples, std::uint64_t maxFrames)
         if (n < 0)
         {
             error = "Damaged Vorbis data";
+            damaged = true;
             break;
         }
         if (n == 0)
@@ -155,7 +163,12 @@ std::uint64_t VorbisReader::read(std::int16_t* samples, std::uint64_t maxFrames)
 
 bool VorbisReader::seek(std::uint64_t frame)
 {
-    return ov_pcm_seek(&file->vf, static_cast<ogg_int64_t>(std::min(frame, info.frameCount))) == 0;
+    if (damaged || ov_pcm_seek(&file->vf, static_cast<ogg_int64_t>(std::min(frame, info.frameCount))) != 0)
+    {
+        damaged = true;
+        return false;
+    }
+    return true;
 }
 
 } // namespace hx::priv

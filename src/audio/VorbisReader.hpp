@@ -24,6 +24,10 @@ protected:
 private:
     struct File;
     std::unique_ptr<File> file;
+    // Set by the first failed decode or seek: libvorbis keeps half-made state
+    // after a failed decoder set-up and divides by zero if asked again, so a
+    // damaged stream is never handed to it twice.
+    bool damaged = false;
 };
 
 } // namespace hx::priv

@@ -21,6 +21,9 @@ int hxogl_ext_ARB_fragment_shader = 0;
 int hxogl_ext_ARB_texture_non_power_of_two = 0;
 int hxogl_ext_EXT_blend_equation_separate = 0;
 int hxogl_ext_EXT_framebuffer_object = 0;
+int hxogl_ext_EXT_framebuffer_blit = 0;
+int hxogl_ext_EXT_framebuffer_multisample = 0;
+int hxogl_ext_EXT_packed_depth_stencil = 0;
 int hxogl_ext_ARB_copy_image = 0;
 int hxogl_ext_ARB_texture_swizzle = 0;
 
@@ -88,6 +91,8 @@ PFNGLGETRENDERBUFFERPARAMETERIVEXTPROC hx_ptrc_glGetRenderbufferParameterivEXT =
 PFNGLISFRAMEBUFFEREXTPROC hx_ptrc_glIsFramebufferEXT = nullptr;
 PFNGLISRENDERBUFFEREXTPROC hx_ptrc_glIsRenderbufferEXT = nullptr;
 PFNGLRENDERBUFFERSTORAGEEXTPROC hx_ptrc_glRenderbufferStorageEXT = nullptr;
+PFNGLBLITFRAMEBUFFEREXTPROC hx_ptrc_glBlitFramebufferEXT = nullptr;
+PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC hx_ptrc_glRenderbufferStorageMultisampleEXT = nullptr;
 PFNGLCOPYIMAGESUBDATAPROC hx_ptrc_glCopyImageSubData = nullptr;
 }
 
@@ -211,6 +216,21 @@ int Load_EXT_framebuffer_object()
     return missing;
 }
 
+int Load_EXT_framebuffer_blit()
+{
+    int missing = 0;
+    missing += loadFunction(hx_ptrc_glBlitFramebufferEXT, lookup, "glBlitFramebufferEXT");
+    return missing;
+}
+
+int Load_EXT_framebuffer_multisample()
+{
+    int missing = 0;
+    missing += loadFunction(hx_ptrc_glRenderbufferStorageMultisampleEXT, lookup,
+                            "glRenderbufferStorageMultisampleEXT");
+    return missing;
+}
+
 int Load_ARB_copy_image()
 {
     return loadFunction(hx_ptrc_glCopyImageSubData, lookup, "glCopyImageSubData");
@@ -237,6 +257,10 @@ const ExtensionEntry ExtensionMap[] = {
     {"GL_EXT_blend_equation_separate", &hxogl_ext_EXT_blend_equation_separate,
      &Load_EXT_blend_equation_separate},
     {"GL_EXT_framebuffer_object", &hxogl_ext_EXT_framebuffer_object, &Load_EXT_framebuffer_object},
+    {"GL_EXT_framebuffer_blit", &hxogl_ext_EXT_framebuffer_blit, &Load_EXT_framebuffer_blit},
+    {"GL_EXT_framebuffer_multisample", &hxogl_ext_EXT_framebuffer_multisample,
+     &Load_EXT_framebuffer_multisample},
+    {"GL_EXT_packed_depth_stencil", &hxogl_ext_EXT_packed_depth_stencil, nullptr},
     {"GL_ARB_copy_image", &hxogl_ext_ARB_copy_image, &Load_ARB_copy_image},
     {"GL_ARB_texture_swizzle", &hxogl_ext_ARB_texture_swizzle, nullptr},
 };

@@ -20,6 +20,9 @@ extern int hxogl_ext_ARB_fragment_shader;
 extern int hxogl_ext_ARB_texture_non_power_of_two;
 extern int hxogl_ext_EXT_blend_equation_separate;
 extern int hxogl_ext_EXT_framebuffer_object;
+extern int hxogl_ext_EXT_framebuffer_blit;
+extern int hxogl_ext_EXT_framebuffer_multisample;
+extern int hxogl_ext_EXT_packed_depth_stencil;
 extern int hxogl_ext_ARB_copy_image;
 extern int hxogl_ext_ARB_texture_swizzle;
 
@@ -151,6 +154,10 @@ extern PFNGLISRENDERBUFFEREXTPROC hx_ptrc_glIsRenderbufferEXT;
 #define glIsRenderbufferEXT hx_ptrc_glIsRenderbufferEXT
 extern PFNGLRENDERBUFFERSTORAGEEXTPROC hx_ptrc_glRenderbufferStorageEXT;
 #define glRenderbufferStorageEXT hx_ptrc_glRenderbufferStorageEXT
+extern PFNGLBLITFRAMEBUFFEREXTPROC hx_ptrc_glBlitFramebufferEXT;
+#define glBlitFramebufferEXT hx_ptrc_glBlitFramebufferEXT
+extern PFNGLRENDERBUFFERSTORAGEMULTISAMPLEEXTPROC hx_ptrc_glRenderbufferStorageMultisampleEXT;
+#define glRenderbufferStorageMultisampleEXT hx_ptrc_glRenderbufferStorageMultisampleEXT
 extern PFNGLCOPYIMAGESUBDATAPROC hx_ptrc_glCopyImageSubData;
 #define glCopyImageSubData hx_ptrc_glCopyImageSubData
 

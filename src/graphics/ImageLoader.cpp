@@ -1,6 +1,8 @@
 #include "graphics/ImageLoader.hpp"
 
+#include "graphics/BmpCodec.hpp"
 #include "graphics/ByteReader.hpp"
+#include "graphics/GifBlocks.hpp"
 #include "graphics/JpegCodec.hpp"
 #include "graphics/PngChunks.hpp"
 #include "graphics/StbCodec.hpp"
@@ -22,6 +24,8 @@ using hx::priv::PixelBuffer;
 // Pixel offsets are 32-bit signed everywhere downstream.
 std::uint64_t maximumPixels = static_cast<std::uint64_t>(INT_MAX) / 4;
 
+thread_local std::uint64_t declaredPixels = 0;
+
 bool startsLikeJpeg(const std::uint8_t* head, std::size_t count)
 {
     return (count >= 2) && (head[0] == 0xFF) && (head[1] == 0xD8);
@@ -31,6 +35,7 @@ bool startsLikeJpeg(const std::uint8_t* head, std::size_t count)
 const char* decodeMemory(const std::uint8_t* bytes, std::uint64_t byteCount, PixelBuffer& pixels,
                          hx::Vector2u& size)
 {
+    declaredPixels = 0;
     // The decoders count bytes in 32 bits; a larger count would be silently
     // cut, and might even decode a prefix as if it were the image.
     if (byteCount > static_cast<std::uint64_t>(INT_MAX))
@@ -39,13 +44,19 @@ const char* decodeMemory(const std::uint8_t* bytes, std::uint64_t byteCount, Pix
     const std::size_t count = static_cast<std::size_t>(byteCount);
     if (startsLikeJpeg(bytes, count))
         return hx::priv::decodeJpeg(bytes, count, pixels, size);
+    if (hx::priv::startsLikeBmp(bytes, count))
+        return hx::priv::decodeBmp(bytes, count, pixels, size);
+    std::uint64_t pngData = 0;
     if (hx::priv::startsLikePng(bytes, count))
     {
         hx::priv::ByteReader reader(bytes, byteCount);
-        if (const char* refused = hx::priv::checkPngChunks(reader))
+        if (const char* refused = hx::priv::checkPngChunks(reader, &pngData))
             return refused;
     }
-    return hx::priv::decodeWithStb(bytes, count, pixels, size);
+    if (hx::priv::startsLikeGif(bytes, count))
+        if (const char* refused = hx::priv::checkGifBlocks(bytes, count))
+            return refused;
+    return hx::priv::decodeWithStb(bytes, count, pngData, pixels, size);
 }
 
 // Reads the whole file, stopping once it is too large to decode; null on
@@ -84,28 +95,31 @@ const char* readWholeFile(std::FILE* file, PixelBuffer& bytes)
 // the file's bytes keeps the peak memory of a load at the decoder's own.
 const char* decodePngFile(std::FILE* file, PixelBuffer& pixels, hx::Vector2u& size)
 {
+    declaredPixels = 0;
     hx::priv::ByteReader reader(file);
     if (reader.getSize() > static_cast<std::uint64_t>(INT_MAX))
         return "Data too large (more than 2147483647 bytes)";
-    if (const char* refused = hx::priv::checkPngChunks(reader))
+    std::uint64_t pngData = 0;
+    if (const char* refused = hx::priv::checkPngChunks(reader, &pngData))
         return refused;
     std::rewind(file);
-    return hx::priv::decodePngFileWithStb(file, pixels, size);
+    return hx::priv::decodePngFileWithStb(file, pngData, pixels, size);
 }
 
-// stb_image_write's sink cannot fail, so a short write is remembered here.
+// stb_image_write's sink cannot fail, so a short write is remembered here,
+// with the system's reason.
 struct FileSink
 {
     std::FILE* file;
-    bool failed;
+    std::string error;
 };
 
 void writeToFile(void* context, void* data, int count)
 {
     FileSink& sink = *static_cast<FileSink*>(context);
-    if (!sink.failed &&
+    if (sink.error.empty() &&
         std::fwrite(data, 1, static_cast<std::size_t>(count), sink.file) != static_cast<std::size_t>(count))
-        sink.failed = true;
+        sink.error = "Unable to write file: " + hx::priv::getLastFileError();
 }
 
 } // namespace
@@ -115,6 +129,7 @@ namespace hx::priv
 
 const char* refuseDeclaredSize(std::uint64_t width, std::uint64_t height)
 {
+    declaredPixels = width * height;
     // width x height of 32-bit values fits 64 bits; times 4 it may not.
     if (width * height > static_cast<std::uint64_t>(INT_MAX) / 4)
         return "Image too large (width x height x 4 must stay below 2^31 bytes)";
@@ -130,6 +145,11 @@ ImageLoader::~ImageLoader() = default;
 void ImageLoader::setMaximumPixels(std::uint64_t pixels)
 {
     maximumPixels = pixels;
+}
+
+std::uint64_t ImageLoader::getDeclaredPixels()
+{
+    return declaredPixels;
 }
 
 ImageLoader& ImageLoader::getInstance()
@@ -149,8 +169,9 @@ bool ImageLoader::loadImageFromFile(const std::filesystem::path& filename, Pixel
     // PNG files are the exception (see decodePngFile).
     // The bytes are read into the pixel buffer, which the decoded pixels
     // replace only once the decoder is done with them: an image loaded again
-    // then reads its file without new memory. libjpeg writes its rows into
-    // the pixel buffer as it decodes, so a JPEG's bytes go elsewhere.
+    // then reads its file without new memory. libjpeg and the BMP decoder
+    // write their rows into the pixel buffer as they decode, so the bytes of
+    // a JPEG or a BMP go elsewhere.
     const char* reason = "Unable to open file";
     if (std::FILE* file = openFile(filename, "rb"))
     {
@@ -163,8 +184,9 @@ bool ImageLoader::loadImageFromFile(const std::filesystem::path& filename, Pixel
         }
         else
         {
-            PixelBuffer jpegBytes;
-            PixelBuffer& bytes = startsLikeJpeg(head, headBytes) ? jpegBytes : pixels;
+            PixelBuffer ownBytes;
+            const bool decodesInPlace = startsLikeJpeg(head, headBytes) || startsLikeBmp(head, headBytes);
+            PixelBuffer& bytes = decodesInPlace ? ownBytes : pixels;
             reason = readWholeFile(file, bytes);
             std::fclose(file);
             if (!reason)
@@ -239,21 +261,19 @@ bool ImageLoader::saveImageToFile(const std::filesystem::path& path, const Pixel
 {
     // Messages and the extension read the name as UTF-8: an extension is ASCII.
     const std::string filename = fileNameToUtf8(path);
-    const auto fail = [&filename] {
-        err() << "Failed to save image \"" << filename << "\"" << std::endl;
+    const auto fail = [&filename](const std::string& reason) {
+        err() << "Failed to save image \"" << filename << "\". Reason: " << reason << std::endl;
         return false;
     };
 
     if (pixels.empty() || size.x == 0 || size.y == 0)
-        return fail();
+        return fail("The image is empty");
     // The encoders take int sizes and read width x height x 4 bytes.
     const std::uint64_t pixelCount = static_cast<std::uint64_t>(size.x) * size.y;
     if (pixelCount > static_cast<std::uint64_t>(INT_MAX) / 4 || pixels.size() < pixelCount * 4)
-        return fail();
-    if (filename.size() <= 3)
-        return fail();
+        return fail("Image too large (width x height x 4 must stay below 2^31 bytes)");
 
-    std::string extension = filename.substr(filename.size() - 3);
+    std::string extension = filename.size() > 3 ? filename.substr(filename.size() - 3) : std::string();
     for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 
@@ -265,35 +285,48 @@ bool ImageLoader::saveImageToFile(const std::filesystem::path& path, const Pixel
     else if (extension == "png")
         format = StbFormat::Png;
     else if (extension == "jpg")
-        return writeJpg(path, pixels, size.x, size.y) ? true : fail();
+    {
+        std::string reason;
+        return writeJpg(path, pixels, size.x, size.y, reason) || fail(reason);
+    }
     else
-        return fail();
+        return fail("Unsupported extension (the name must end in bmp, tga, png or jpg)");
 
     std::FILE* file = openFile(path, "wb");
     if (!file)
-        return fail();
-    FileSink sink{file, false};
+        return fail("Unable to open file: " + getLastFileError());
+    FileSink sink{file, std::string()};
     const bool encoded = encodeWithStb(format, &writeToFile, &sink, static_cast<int>(size.x),
                                        static_cast<int>(size.y), pixels.data());
-    const bool closed = std::fclose(file) == 0;
-    if (!encoded || sink.failed || !closed)
+    if (std::fclose(file) != 0 && sink.error.empty())
+        sink.error = "Unable to write file: " + getLastFileError();
+    if (!encoded || !sink.error.empty())
     {
         // A truncated file would pass for an image until someone decodes it.
         removeFile(path);
-        return fail();
+        return fail(encoded ? sink.error : "The encoder failed");
     }
     return true;
 }
 
 bool ImageLoader::writeJpg(const std::filesystem::path& filename, const PixelBuffer& pixels,
-                           unsigned int width, unsigned int height)
+                           unsigned int width, unsigned int height, std::string& reason)
 {
     std::FILE* file = openFile(filename, "wb");
     if (!file)
+    {
+        reason = "Unable to open file: " + getLastFileError();
         return false;
-    const bool compressed = encodeJpeg(file, pixels.data(), width, height);
-    const bool closed = std::fclose(file) == 0;
-    if (!compressed || !closed)
+    }
+    const char* refused = encodeJpeg(file, pixels.data(), width, height);
+    // libjpeg reports a failed write as a fatal error of its own; the system says why.
+    if (refused && std::ferror(file))
+        reason = "Unable to write file: " + getLastFileError();
+    else if (refused)
+        reason = refused;
+    if (std::fclose(file) != 0 && !refused)
+        reason = "Unable to write file: " + getLastFileError();
+    if (!reason.empty())
     {
         removeFile(filename);
         return false;

@@ -29,12 +29,18 @@ void onJpegError(j_common_ptr info)
     std::longjmp(errors.jump, 1);
 }
 
-// Warnings are not printed; a file that ends before its image data does makes
-// the load fail instead of yielding a picture padded with grey.
+const char* const truncatedJpeg = "Corrupt JPEG (the file is truncated)";
+
+// Warnings are not printed. A file that ends before its image data does makes
+// the load fail at once, instead of decoding the rest of the picture as grey.
 void onJpegMessage(j_common_ptr info, int level)
 {
     if ((level < 0) && (info->err->msg_code == JWRN_JPEG_EOF))
-        reinterpret_cast<JpegErrorManager*>(info->err)->truncated = true;
+    {
+        JpegErrorManager& errors = *reinterpret_cast<JpegErrorManager*>(info->err);
+        errors.truncated = true;
+        std::longjmp(errors.jump, 1);
+    }
 }
 
 void installErrorManager(JpegErrorManager& errors, jpeg_error_mgr*& slot)
@@ -58,7 +64,7 @@ const char* decompressJpeg(JpegDecodeState& state, const std::uint8_t* bytes, un
                            PixelBuffer& pixels, hx::Vector2u& size)
 {
     if (setjmp(state.errors.jump))
-        return state.errors.message;
+        return state.errors.truncated ? truncatedJpeg : state.errors.message;
 
     jpeg_decompress_struct& decompressor = state.decompressor;
     jpeg_CreateDecompress(&decompressor, JPEG_LIB_VERSION, sizeof(jpeg_decompress_struct));
@@ -76,6 +82,15 @@ const char* decompressJpeg(JpegDecodeState& state, const std::uint8_t* bytes, un
     const std::uint64_t height = decompressor.image_height;
     if (const char* refused = hx::priv::refuseDeclaredSize(width, height))
         return refused;
+    // Huffman-coded data takes at least a bit for each 8 x 8 block of each
+    // component, so a file too short for them is refused before the picture is
+    // allocated. Arithmetic coding has no such floor.
+    std::uint64_t blocks = 0;
+    for (int i = 0; i < decompressor.num_components; ++i)
+        blocks += static_cast<std::uint64_t>(decompressor.comp_info[i].width_in_blocks) *
+                  decompressor.comp_info[i].height_in_blocks;
+    if (!decompressor.arith_code && (static_cast<std::uint64_t>(count) * 8 < blocks))
+        return truncatedJpeg;
 
     jpeg_start_decompress(&decompressor);
     // Rows are decoded straight into the buffer, which grows without a
@@ -87,8 +102,7 @@ const char* decompressJpeg(JpegDecodeState& state, const std::uint8_t* bytes, un
         JSAMPROW row = &pixels[decompressor.output_scanline * rowBytes];
         jpeg_read_scanlines(&decompressor, &row, 1);
     }
-    if (state.errors.truncated)
-        return "Corrupt JPEG (the data ends before the image does)";
+    // Reading to the end marker, so that a file cut just before it is refused too.
     jpeg_finish_decompress(&decompressor);
 
     // CMYK files store inverted ink (the Adobe convention): multiplying each
@@ -176,14 +190,18 @@ const char* decodeJpeg(const std::uint8_t* bytes, std::size_t count, PixelBuffer
     return reason;
 }
 
-bool encodeJpeg(std::FILE* file, const std::uint8_t* pixels, unsigned int width, unsigned int height)
+const char* encodeJpeg(std::FILE* file, const std::uint8_t* pixels, unsigned int width, unsigned int height)
 {
     JpegEncodeState state{};
     installErrorManager(state.errors, state.compressor.err);
     const bool compressed = compressJpeg(state, file, pixels, width, height);
     // Safe whether or not the compressor got created: it only frees what exists.
     jpeg_destroy_compress(&state.compressor);
-    return compressed;
+    if (compressed)
+        return nullptr;
+    thread_local char message[JMSG_LENGTH_MAX];
+    std::memcpy(message, state.errors.message, sizeof(message));
+    return message;
 }
 
 } // namespace hx::priv

@@ -16,8 +16,9 @@ namespace hx::priv
 // reason (valid until the next decode on this thread).
 const char* decodeJpeg(const std::uint8_t* bytes, std::size_t count, PixelBuffer& pixels, Vector2u& size);
 
-// Writes width x height RGBA pixels at quality 90, alpha dropped; false when
-// libjpeg reports an error, writing to the file included.
-bool encodeJpeg(std::FILE* file, const std::uint8_t* pixels, unsigned int width, unsigned int height);
+// Writes width x height RGBA pixels at quality 90, alpha dropped; null on
+// success, else libjpeg's message (valid until the next encode on this thread).
+// A failed write to the file is one of its errors.
+const char* encodeJpeg(std::FILE* file, const std::uint8_t* pixels, unsigned int width, unsigned int height);
 
 } // namespace hx::priv

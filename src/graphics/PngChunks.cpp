@@ -72,10 +72,11 @@ bool startsLikePng(const std::uint8_t* head, std::size_t count)
     return (count >= 8) && std::equal(signature, signature + 8, head);
 }
 
-const char* checkPngChunks(ByteReader& reader)
+const char* checkPngChunks(ByteReader& reader, std::uint64_t* dataBytes)
 {
-    const char* const pastTheEnd = "Corrupt PNG (a chunk runs past the end of the data)";
+    const char* const pastTheEnd = "Corrupt PNG (the file is truncated)";
     const std::uint64_t total = reader.getSize();
+    std::uint64_t data = 0;
     std::uint64_t at = 8;
     while (at + 8 <= total)
     {
@@ -110,11 +111,16 @@ const char* checkPngChunks(ByteReader& reader)
             if (~crc != readBigEndian32(stored))
                 return "Corrupt PNG (CRC error in a critical chunk)";
         }
+        if (std::equal(type, type + 4, "IDAT"))
+            data += length;
         if (std::equal(type, type + 4, "IEND"))
-            return nullptr;
+            break;
         at += length + 12;
     }
-    return nullptr; // what is left is shorter than a chunk header: the decoder says so
+    // What is left may be shorter than a chunk header: the decoder says so.
+    if (dataBytes)
+        *dataBytes = data;
+    return nullptr;
 }
 
 } // namespace hx::priv

@@ -17,7 +17,8 @@ bool startsLikePng(const std::uint8_t* head, std::size_t count);
 // gigabytes: every chunk must fit in the data. It also never checks a CRC, so
 // a damaged file decoded as if intact. A critical chunk with a wrong CRC makes
 // the file unreadable by the format's rules and is refused here; ancillary
-// chunks stay the decoder's to use or skip.
-const char* checkPngChunks(ByteReader& reader);
+// chunks stay the decoder's to use or skip. Adds up the lengths of the image
+// data chunks into dataBytes, when given.
+const char* checkPngChunks(ByteReader& reader, std::uint64_t* dataBytes = nullptr);
 
 } // namespace hx::priv

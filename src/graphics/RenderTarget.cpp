@@ -1,5 +1,6 @@
 #include <halvex/graphics/RenderTarget.hpp>
 
+#include "graphics/AppliedStates.hpp"
 #include "graphics/GLConversions.hpp"
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
@@ -11,13 +12,26 @@
 #include <halvex/system/Err.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cstddef>
+
+namespace
+{
+
+// Never 0, which a context's record uses for "no view in force".
+std::uint64_t newViewId()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
 
 namespace hx
 {
 
 RenderTarget::RenderTarget()
-    : defaultView(), view(), stateCache{false, false, BlendMode(), 0, false, nullptr},
+    : defaultView(), view(), viewId(newViewId()), applied(nullptr),
       batching(true), batch{{}, 0, Points, BlendMode(), nullptr, 0, nullptr, nullptr}
 {
 }
@@ -54,7 +68,7 @@ void RenderTarget::setView(const View& newView)
     // What was collected belongs to the old view.
     flushBatch();
     view = newView;
-    stateCache.viewDirty = true;
+    viewId = newViewId();
 }
 
 const View& RenderTarget::getView() const
@@ -272,12 +286,12 @@ void RenderTarget::flushBatch()
         return;
 
     // The vertices are transformed already.
-    if (!stateCache.modelviewIsIdentity)
+    if (!applied->modelviewIsIdentity)
     {
         applyTransform(Transform::Identity);
-        stateCache.modelviewIsIdentity = true;
+        applied->modelviewIsIdentity = true;
     }
-    if (stateCache.viewDirty)
+    if (applied->viewId != viewId)
         applyCurrentView();
     applyDrawStates(batch.blendMode, batch.texture, batch.textureId, batch.shader);
     pointArraysAt(batch.storage.data());
@@ -296,8 +310,8 @@ void RenderTarget::drawNow(const Vertex* vertices, std::size_t vertexCount, Prim
         return;
 
     applyTransform(states.transform);
-    stateCache.modelviewIsIdentity = false;
-    if (stateCache.viewDirty)
+    applied->modelviewIsIdentity = false;
+    if (applied->viewId != viewId)
         applyCurrentView();
     const std::uint64_t textureId = states.texture ? states.texture->cacheId : 0;
     applyDrawStates(states.blendMode, states.texture, textureId, states.shader);
@@ -307,7 +321,7 @@ void RenderTarget::drawNow(const Vertex* vertices, std::size_t vertexCount, Prim
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), data + offsetof(Vertex, color));
     glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), data + offsetof(Vertex, texCoords));
     // The caller's array may be gone by the next draw.
-    stateCache.arraysData = nullptr;
+    applied->arraysData = nullptr;
 
     glDrawArrays(priv::modes[type], 0, static_cast<GLsizei>(vertexCount));
 
@@ -323,7 +337,10 @@ bool RenderTarget::activateForDrawing()
         if (collecting && (collecting != this))
             collecting->flushBatch();
     }
-    return activate(true);
+    if (!activate(true))
+        return false;
+    applied = priv::AppliedStates::ofActiveContext();
+    return applied != nullptr;
 }
 
 void RenderTarget::releaseBatch()
@@ -339,7 +356,7 @@ bool RenderTarget::setUpStates()
 {
     if (!activateForDrawing())
         return false;
-    if (!stateCache.statesInitialized)
+    if (!applied->statesInitialized)
         resetGLStates();
     return true;
 }
@@ -347,9 +364,9 @@ bool RenderTarget::setUpStates()
 void RenderTarget::applyDrawStates(const BlendMode& blendMode, const Texture* texture,
                                    std::uint64_t textureId, const Shader* shader)
 {
-    if (blendMode != stateCache.appliedBlendMode)
+    if (blendMode != applied->blendMode)
         applyBlendMode(blendMode);
-    if (textureId != stateCache.boundTextureId)
+    if (textureId != applied->textureId)
         applyTexture(texture);
     if (shader)
         applyShader(shader);
@@ -357,13 +374,13 @@ void RenderTarget::applyDrawStates(const BlendMode& blendMode, const Texture* te
 
 void RenderTarget::pointArraysAt(const Vertex* data)
 {
-    if (data == stateCache.arraysData)
+    if (data == applied->arraysData)
         return;
     const char* bytes = reinterpret_cast<const char*>(data);
     glVertexPointer(2, GL_FLOAT, sizeof(Vertex), bytes + offsetof(Vertex, position));
     glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(Vertex), bytes + offsetof(Vertex, color));
     glTexCoordPointer(2, GL_FLOAT, sizeof(Vertex), bytes + offsetof(Vertex, texCoords));
-    stateCache.arraysData = data;
+    applied->arraysData = data;
 }
 
 void RenderTarget::pushGLStates()
@@ -429,28 +446,34 @@ void RenderTarget::resetGLStates()
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-    stateCache.statesInitialized = true;
+    applied->statesInitialized = true;
 
     applyBlendMode(BlendAlpha);
     applyTransform(Transform::Identity);
-    stateCache.modelviewIsIdentity = true;
+    applied->modelviewIsIdentity = true;
     applyTexture(nullptr);
     if (shadersAvailable)
         applyShader(nullptr);
 
-    stateCache.arraysData = nullptr;
-    setView(getView());
+    applied->arraysData = nullptr;
+    // The view is applied again by the next draw.
+    applied->viewId = 0;
+}
+
+void RenderTarget::discardBatch()
+{
+    batch.count = 0;
+    releaseBatch();
 }
 
 void RenderTarget::initialize()
 {
     // A new context or size: what was collected for the old one is dropped.
-    batch.count = 0;
-    releaseBatch();
+    discardBatch();
 
     defaultView.reset(FloatRect(0, 0, static_cast<float>(getSize().x), static_cast<float>(getSize().y)));
     view = defaultView;
-    stateCache.statesInitialized = false;
+    viewId = newViewId();
 }
 
 void RenderTarget::applyCurrentView()
@@ -464,7 +487,7 @@ void RenderTarget::applyCurrentView()
     glLoadMatrixf(view.getTransform().getMatrix());
     glMatrixMode(GL_MODELVIEW);
 
-    stateCache.viewDirty = false;
+    applied->viewId = viewId;
 }
 
 void RenderTarget::applyBlendMode(const BlendMode& mode)
@@ -503,7 +526,7 @@ void RenderTarget::applyBlendMode(const BlendMode& mode)
         }
     }
 
-    stateCache.appliedBlendMode = mode;
+    applied->blendMode = mode;
 }
 
 void RenderTarget::applyTransform(const Transform& transform)
@@ -515,7 +538,7 @@ void RenderTarget::applyTransform(const Transform& transform)
 void RenderTarget::applyTexture(const Texture* texture)
 {
     Texture::bind(texture, Texture::Pixels);
-    stateCache.boundTextureId = texture ? texture->cacheId : 0;
+    applied->textureId = texture ? texture->cacheId : 0;
 }
 
 void RenderTarget::applyShader(const Shader* shader)

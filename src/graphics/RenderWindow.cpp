@@ -32,18 +32,6 @@ Vector2u RenderWindow::getSize() const
     return Window::getSize();
 }
 
-bool RenderWindow::setActive(bool active) const
-{
-    priv::PendingBatch::flush();
-    return Window::setActive(active);
-}
-
-void RenderWindow::display()
-{
-    flushBatch();
-    Window::display();
-}
-
 Image RenderWindow::capture() const
 {
     Image image;
@@ -67,6 +55,13 @@ Image RenderWindow::capture() const
 void RenderWindow::onCreate()
 {
     RenderTarget::initialize();
+}
+
+void RenderWindow::onContextUse() const
+{
+    // Whichever target of the thread collected it: drawing goes out in the
+    // order it was asked for.
+    priv::PendingBatch::flush();
 }
 
 void RenderWindow::onResize()

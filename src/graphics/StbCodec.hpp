@@ -14,11 +14,14 @@ namespace hx::priv
 // own stb beside the library; everything else reaches them through these calls.
 // Each decode returns null on success, else the reason of the failure.
 
-// Any format stb_image reads, held whole in memory (count < 2^31).
-const char* decodeWithStb(const std::uint8_t* bytes, std::size_t count, PixelBuffer& pixels, Vector2u& size);
+// Any format stb_image reads, held whole in memory (count < 2^31). For a PNG,
+// pngData is the total length of its image data chunks (from checkPngChunks).
+// A decoder that reads past the end of the data refuses the file as truncated.
+const char* decodeWithStb(const std::uint8_t* bytes, std::size_t count, std::uint64_t pngData,
+                          PixelBuffer& pixels, Vector2u& size);
 
 // A PNG read straight from the open file, from its current position.
-const char* decodePngFileWithStb(std::FILE* file, PixelBuffer& pixels, Vector2u& size);
+const char* decodePngFileWithStb(std::FILE* file, std::uint64_t pngData, PixelBuffer& pixels, Vector2u& size);
 
 enum class StbFormat
 {

@@ -44,6 +44,13 @@ void warnIfNoEdgeClamp(bool repeated, bool& warned)
     warned = true;
 }
 
+GLint minFilter(bool smooth, bool mipmapped)
+{
+    if (mipmapped)
+        return smooth ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
+    return smooth ? GL_LINEAR : GL_NEAREST;
+}
+
 GLint wrapMode(bool repeated)
 {
     if (repeated)
@@ -58,13 +65,13 @@ namespace hx
 
 Texture::Texture()
     : size(0, 0), actualSize(0, 0), textureId(0), smooth(false), repeated(false), pixelsFlipped(false),
-      cacheId(getUniqueId())
+      hasMipmap(false), cacheId(getUniqueId())
 {
 }
 
 Texture::Texture(const Texture& copy)
     : GlResource(), size(0, 0), actualSize(0, 0), textureId(0), smooth(copy.smooth), repeated(copy.repeated),
-      pixelsFlipped(false), cacheId(getUniqueId())
+      pixelsFlipped(false), hasMipmap(false), cacheId(getUniqueId())
 {
     if (copy.textureId)
         loadFromImage(copy.copyToImage());
@@ -99,6 +106,7 @@ void Texture::swap(Texture& other)
     std::swap(smooth, other.smooth);
     std::swap(repeated, other.repeated);
     std::swap(pixelsFlipped, other.pixelsFlipped);
+    std::swap(hasMipmap, other.hasMipmap);
     std::swap(coverage, other.coverage);
     cacheId = getUniqueId();
     other.cacheId = getUniqueId();
@@ -143,6 +151,7 @@ bool Texture::createStorage(unsigned int width, unsigned int height, bool covera
     size = Vector2u(width, height);
     actualSize = actual;
     pixelsFlipped = false;
+    hasMipmap = false;
     const bool wasCoverage = coverage;
     coverage = coverageOnly;
 
@@ -338,6 +347,7 @@ void Texture::update(const std::uint8_t* pixels, unsigned int width, unsigned in
                     static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
                     pixels);
     pixelsFlipped = false;
+    dropMipmap();
     cacheId = getUniqueId();
 }
 
@@ -355,6 +365,7 @@ void Texture::updateCoverage(const std::uint8_t* values, unsigned int width, uns
                     static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_ALPHA, GL_UNSIGNED_BYTE,
                     values);
     pixelsFlipped = false;
+    dropMipmap();
     cacheId = getUniqueId();
 }
 
@@ -396,6 +407,7 @@ void Texture::update(const Window& window, unsigned int x, unsigned int y)
                         static_cast<GLsizei>(window.getSize().x), static_cast<GLsizei>(window.getSize().y));
     // Framebuffer rows run bottom-up.
     pixelsFlipped = true;
+    dropMipmap();
     cacheId = getUniqueId();
 }
 
@@ -412,7 +424,7 @@ void Texture::setSmooth(bool newSmooth)
     priv::TextureSaver saver;
     glBindTexture(GL_TEXTURE_2D, textureId);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(smooth, hasMipmap));
 }
 
 bool Texture::isSmooth() const
@@ -443,6 +455,47 @@ void Texture::setRepeated(bool newRepeated)
 bool Texture::isRepeated() const
 {
     return repeated;
+}
+
+bool Texture::generateMipmap()
+{
+    if (!textureId)
+        return false;
+    ensureGlContext();
+    priv::ensureExtensionsInit();
+    if (!hxogl_ext_EXT_framebuffer_object)
+        return false;
+
+    priv::PendingBatch::flushIfUses(*this);
+    priv::TextureSaver saver;
+    glBindTexture(GL_TEXTURE_2D, textureId);
+    glGenerateMipmapEXT(GL_TEXTURE_2D);
+    hasMipmap = true;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(smooth, hasMipmap));
+    return true;
+}
+
+void Texture::markRendered()
+{
+    priv::PendingBatch::flushIfUses(*this);
+    pixelsFlipped = true;
+    cacheId = getUniqueId();
+    if (hasMipmap)
+    {
+        priv::TextureSaver saver;
+        glBindTexture(GL_TEXTURE_2D, textureId);
+        dropMipmap();
+    }
+}
+
+// New contents leave the smaller levels stale: sampling goes back to level 0
+// until generateMipmap runs again. Expects the texture bound.
+void Texture::dropMipmap()
+{
+    if (!hasMipmap)
+        return;
+    hasMipmap = false;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter(smooth, hasMipmap));
 }
 
 unsigned int Texture::getNativeHandle() const

@@ -21,6 +21,10 @@ std::FILE* openFile(const std::filesystem::path& name, const char* mode);
 // std::remove for the same names; the result is not needed by any caller.
 void removeFile(const std::filesystem::path& name);
 
+// The system's text for why the last openFile, or a write to its file, failed;
+// in UTF-8. Read it at once, before any other call of the system's.
+std::string getLastFileError();
+
 // The name as messages print it: UTF-8 on Windows, where a lone surrogate shows
 // as U+FFFD; the name's own bytes elsewhere.
 std::string fileNameToUtf8(const std::filesystem::path& name);

@@ -257,6 +257,16 @@ String String::fromUtf8(const char* begin, const char* end)
                     reinterpret_cast<const unsigned char*>(end));
 }
 
+String String::fromUtf8(const char* utf8)
+{
+    return utf8 ? fromUtf8(std::string_view(utf8)) : String();
+}
+
+String String::fromUtf8(std::string_view utf8)
+{
+    return fromUtf8(utf8.data(), utf8.data() + utf8.size());
+}
+
 String String::fromUtf16(const unsigned short* begin, const unsigned short* end)
 {
     String result;

@@ -4,6 +4,8 @@
 
 #include <halvex/window/Context.hpp>
 
+#include <utility>
+
 namespace hx::priv
 {
 
@@ -24,6 +26,37 @@ void keepingCurrentContext(const std::function<void()>& work)
     work();
     if (previous && (GlContext::getActiveContext() != previous))
         previous->setActive(true);
+}
+
+ContextAttachment* getActiveContextAttachment()
+{
+    GlContext* context = GlContext::getActiveContext();
+    return context ? context->getAttachment() : nullptr;
+}
+
+bool setActiveContextAttachment(std::unique_ptr<ContextAttachment> attachment)
+{
+    GlContext* context = GlContext::getActiveContext();
+    if (!context)
+        return false;
+    context->setAttachment(std::move(attachment));
+    return true;
+}
+
+void ensureActiveContext()
+{
+    GlContext::ensureContext();
+}
+
+ContextSettings getActiveContextSettings()
+{
+    const GlContext* context = GlContext::getActiveContext();
+    return context ? context->getSettings() : ContextSettings();
+}
+
+void writeSettingsShortfall(const ContextSettings& requested, const ContextSettings& obtained)
+{
+    GlContext::writeShortfall(requested, obtained);
 }
 
 } // namespace hx::priv

@@ -2,12 +2,43 @@
 
 // What the graphics module needs of the context machinery beyond the window
 // module's public headers; the only private window header it includes.
+#include <halvex/system/NonCopyable.hpp>
+#include <halvex/window/ContextSettings.hpp>
+
 #include <cstddef>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 namespace hx::priv
 {
+
+// What the graphics module keeps with one context (the state its render
+// targets set there), deleted with the context; it must not call OpenGL then,
+// as the context may be gone already.
+class ContextAttachment : NonCopyable
+{
+public:
+    virtual ~ContextAttachment() = default;
+    // The context's window made it current for itself.
+    virtual void onWindowActivation() = 0;
+};
+
+// The attachment of the context current on the calling thread; null when it
+// has none, or no context is current.
+ContextAttachment* getActiveContextAttachment();
+// Gives the current context its attachment; false when no context is current.
+bool setActiveContextAttachment(std::unique_ptr<ContextAttachment> attachment);
+
+// Makes the thread's internal context current if no context is.
+void ensureActiveContext();
+
+// What the context current on the calling thread really has; the defaults
+// when none is.
+ContextSettings getActiveContextSettings();
+
+// The warning a context's creation writes when it falls short of the request.
+void writeSettingsShortfall(const ContextSettings& requested, const ContextSettings& obtained);
 
 // Runs work with a temporary context of its own current, so that the answer
 // does not depend on the caller's context, then makes the caller's context

@@ -390,18 +390,21 @@ void GlContext::checkSettings(const ContextSettings& requested)
     if (version < requestedVersion || settings.attributeFlags != requested.attributeFlags ||
         settings.stencilBits < requested.stencilBits ||
         settings.antialiasingLevel < requested.antialiasingLevel || settings.depthBits < requested.depthBits)
-    {
-        std::ostream& out = err();
-        const std::ios_base::fmtflags flags = out.flags();
-        out.flags(std::ios_base::dec);
-        out << "Warning: The created OpenGL context does not fully meet the settings that were requested"
-            << std::endl;
-        out << "Requested: ";
-        writeSettings(out, requested);
-        out << "Created: ";
-        writeSettings(out, settings);
-        out.flags(flags);
-    }
+        writeShortfall(requested, settings);
+}
+
+void GlContext::writeShortfall(const ContextSettings& requested, const ContextSettings& obtained)
+{
+    std::ostream& out = err();
+    const std::ios_base::fmtflags flags = out.flags();
+    out.flags(std::ios_base::dec);
+    out << "Warning: The created OpenGL context does not fully meet the settings that were requested"
+        << std::endl;
+    out << "Requested: ";
+    writeSettings(out, requested);
+    out << "Created: ";
+    writeSettings(out, obtained);
+    out.flags(flags);
 }
 
 void GlContext::threadEnded(void* value)

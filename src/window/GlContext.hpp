@@ -1,8 +1,13 @@
 #pragma once
 
+#include "window/ContextSupport.hpp"
+
 #include <halvex/system/NonCopyable.hpp>
 #include <halvex/window/Context.hpp>
 #include <halvex/window/ContextSettings.hpp>
+
+#include <memory>
+#include <utility>
 
 namespace hx::priv
 {
@@ -37,6 +42,9 @@ public:
 
     static GlFunctionPointer getFunction(const char* name);
 
+    // Writes the warning that what was obtained does not fully meet the request.
+    static void writeShortfall(const ContextSettings& requested, const ContextSettings& obtained);
+
     // The context last made current on the calling thread by this class, or null.
     static GlContext* getActiveContext();
 
@@ -49,6 +57,13 @@ public:
     static void threadEnded(void* record);
 
     virtual ~GlContext();
+
+    // What a module above keeps with the context, deleted with it.
+    ContextAttachment* getAttachment() const { return attachment.get(); }
+    void setAttachment(std::unique_ptr<ContextAttachment> newAttachment)
+    {
+        attachment = std::move(newAttachment);
+    }
 
     // What the context really has, read back after creation.
     const ContextSettings& getSettings() const;
@@ -85,6 +100,8 @@ protected:
 
 private:
     static GlContext* getInternalContext();
+
+    std::unique_ptr<ContextAttachment> attachment;
 };
 
 } // namespace hx::priv

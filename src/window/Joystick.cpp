@@ -40,6 +40,11 @@ Identification getIdentification(unsigned int joystick)
     return priv::JoystickManager::getInstance().getIdentification(joystick);
 }
 
+bool setVibration(unsigned int joystick, float low, float high)
+{
+    return priv::JoystickManager::getInstance().setVibration(joystick, low, high);
+}
+
 void update()
 {
     priv::JoystickManager::getInstance().update();

@@ -26,6 +26,7 @@ const Joystick::Identification& JoystickManager::getIdentification(unsigned int 
 
 void JoystickManager::update()
 {
+    const Time now = JoystickImpl::now();
     for (unsigned int i = 0; i < Joystick::Count; ++i)
     {
         Item& item = joysticks[i];
@@ -40,14 +41,47 @@ void JoystickManager::update()
                 item.identification = Joystick::Identification();
             }
         }
-        else if (JoystickImpl::isConnected(i) && item.joystick.open(i))
+        else if (JoystickImpl::isConnected(i, now) && item.joystick.open(i))
         {
             // The name comes from the registry, so it is read once per connection.
-            item.capabilities = item.joystick.getCapabilities();
-            item.state = item.joystick.update();
-            item.identification = item.joystick.getIdentification();
+            connect(item);
         }
     }
+
+    for (unsigned int user = 0; user < JoystickImpl::XInputUserCount; ++user)
+    {
+        if (hasXInputUser(user) || !JoystickImpl::isXInputConnected(user, now))
+            continue;
+        for (Item& item : joysticks)
+        {
+            if (item.state.connected)
+                continue;
+            if (item.joystick.openXInput(user))
+                connect(item);
+            break;
+        }
+    }
+}
+
+bool JoystickManager::setVibration(unsigned int joystick, float low, float high)
+{
+    Item& item = joysticks[joystick];
+    return item.state.connected && item.joystick.setVibration(low, high);
+}
+
+void JoystickManager::connect(Item& item)
+{
+    item.capabilities = item.joystick.getCapabilities();
+    item.state = item.joystick.update();
+    item.identification = item.joystick.getIdentification();
+}
+
+bool JoystickManager::hasXInputUser(unsigned int user) const
+{
+    for (const Item& item : joysticks)
+        if (item.state.connected && item.joystick.getXInputUser() == static_cast<int>(user))
+            return true;
+    return false;
 }
 
 JoystickManager::JoystickManager()

@@ -22,8 +22,12 @@ public:
     const Joystick::Identification& getIdentification(unsigned int joystick) const;
 
     // Reads the connected slots and opens those that the cached probe finds
-    // newly connected.
+    // newly connected: a winmm device in the slot of its id, an XInput
+    // controller in the lowest slot that is free.
     void update();
+
+    // false unless the slot holds an XInput controller that took the speeds.
+    bool setVibration(unsigned int joystick, float low, float high);
 
 private:
     JoystickManager();
@@ -36,6 +40,9 @@ private:
         JoystickCapabilities capabilities;
         Joystick::Identification identification;
     };
+
+    void connect(Item& item);
+    bool hasXInputUser(unsigned int user) const;
 
     Item joysticks[Joystick::Count];
 };

@@ -5,6 +5,7 @@
 
 #include <halvex/system/Err.hpp>
 #include <halvex/system/Sleep.hpp>
+#include <halvex/window/Cursor.hpp>
 
 #include <ostream>
 
@@ -99,6 +100,7 @@ void Window::create(WindowHandle handle, const ContextSettings& settings)
 
 void Window::close()
 {
+    droppedFiles.clear();
     // The context goes before the window it draws to.
     context.reset();
     impl.reset();
@@ -183,6 +185,7 @@ void Window::setVisible(bool visible)
 
 void Window::setVerticalSyncEnabled(bool enabled)
 {
+    settings.verticalSync = enabled;
     if (!context)
         return;
     if (context->setActive(true))
@@ -193,18 +196,69 @@ void Window::setVerticalSyncEnabled(bool enabled)
 
 void Window::setMouseCursorVisible(bool visible)
 {
+    settings.cursorVisible = visible;
     if (impl)
         impl->setMouseCursorVisible(visible);
 }
 
+void Window::setMouseCursor(const Cursor& cursor)
+{
+    settings.cursor = cursor.impl;
+    if (impl)
+        impl->setMouseCursor(cursor.impl);
+}
+
+void Window::setMouseCursorGrabbed(bool grabbed)
+{
+    settings.cursorGrabbed = grabbed;
+    if (impl)
+        impl->setMouseCursorGrabbed(grabbed);
+}
+
+void Window::setRawMouseMotionEnabled(bool enabled)
+{
+    settings.rawMouseMotion = enabled;
+    if (impl)
+        impl->setRawMouseMotionEnabled(enabled);
+}
+
+void Window::setFileDropAccepted(bool accepted)
+{
+    settings.fileDrop = accepted;
+    if (impl)
+        impl->setFileDropAccepted(accepted);
+}
+
+const std::vector<String>& Window::getDroppedFiles() const
+{
+    return droppedFiles;
+}
+
+float Window::getContentScale() const
+{
+    return impl ? impl->getContentScale() : 1.f;
+}
+
+void Window::setFullscreen(bool fullscreen)
+{
+    if (!impl)
+        return;
+    impl->setFullscreen(fullscreen);
+    // Leaving the display mode of Style::Fullscreen frees the slot.
+    if (!fullscreen && fullscreenWindow == this)
+        fullscreenWindow = nullptr;
+}
+
 void Window::setKeyRepeatEnabled(bool enabled)
 {
+    settings.keyRepeat = enabled;
     if (impl)
         impl->setKeyRepeatEnabled(enabled);
 }
 
 void Window::setLiveResize(bool enabled)
 {
+    settings.liveResize = enabled;
     if (impl)
         impl->setLiveResize(enabled);
 }
@@ -216,6 +270,7 @@ void Window::setFramerateLimit(unsigned int limit)
 
 void Window::setJoystickThreshold(float threshold)
 {
+    settings.joystickThreshold = threshold;
     if (impl)
         impl->setJoystickThreshold(threshold);
 }
@@ -224,8 +279,16 @@ bool Window::setActive(bool active) const
 {
     if (!context)
         return false;
+    onContextUse();
     if (context->setActive(active))
+    {
+        // What the graphics module keeps with the context learns that the
+        // window's own framebuffer is wanted again (a render texture may have
+        // drawn in this context through one of its own).
+        if (priv::ContextAttachment* attachment = active ? context->getAttachment() : nullptr)
+            attachment->onWindowActivation();
         return true;
+    }
     writeActivationFailure();
     return false;
 }
@@ -245,6 +308,7 @@ void Window::display()
 {
     if (context)
     {
+        onContextUse();
         if (context->setActive(true))
             context->display();
         else
@@ -269,6 +333,21 @@ void Window::onCreate() {}
 
 void Window::onResize() {}
 
+void Window::onContextUse() const {}
+
+void Window::applySettings()
+{
+    impl->setMouseCursorVisible(settings.cursorVisible);
+    if (const std::shared_ptr<priv::CursorImpl> cursor = settings.cursor.lock())
+        impl->setMouseCursor(cursor);
+    impl->setMouseCursorGrabbed(settings.cursorGrabbed);
+    impl->setKeyRepeatEnabled(settings.keyRepeat);
+    impl->setJoystickThreshold(settings.joystickThreshold);
+    impl->setLiveResize(settings.liveResize);
+    impl->setRawMouseMotionEnabled(settings.rawMouseMotion);
+    impl->setFileDropAccepted(settings.fileDrop);
+}
+
 void Window::filterEvent(const Event& event)
 {
     if (event.type == Event::Resized)
@@ -276,23 +355,24 @@ void Window::filterEvent(const Event& event)
         size = Vector2<unsigned int>(event.size.width, event.size.height);
         onResize();
     }
+    else if (event.type == Event::FilesDropped)
+    {
+        droppedFiles = impl->takeDroppedFiles();
+    }
 }
 
 void Window::initialize()
 {
     if (impl)
-    {
         impl->setVisible(true);
-        impl->setMouseCursorVisible(true);
-    }
 
     if (setActive(true))
-        context->setVerticalSyncEnabled(false);
+        context->setVerticalSyncEnabled(settings.verticalSync);
 
-    if (impl)
-        impl->setKeyRepeatEnabled(true);
+    // A new native window, with what the user chose for the object; the
+    // framerate limit is the object's own and stays as it was.
+    applySettings();
 
-    frameTimeLimit = Time::Zero;
     size = impl->getSize();
     clock.restart();
 

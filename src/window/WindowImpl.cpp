@@ -32,6 +32,14 @@ bool WindowImpl::popEvent(Event& event, bool block)
 {
     if (events.empty())
     {
+        // A loop that drains the queue ends once it has taken what one poll
+        // brought: polling again would hand it whatever arrived meanwhile, and a
+        // thread posting as fast as it can would hold it for ever.
+        const bool drained = handingOutPoll;
+        handingOutPoll = false;
+        if (drained && !block)
+            return false;
+
         // Joysticks first, then sensors, then the window's own messages: that is
         // the order their events take within one poll.
         processJoystickEvents();
@@ -65,41 +73,64 @@ bool WindowImpl::popEvent(Event& event, bool block)
 
         if (events.empty())
             return false;
+        handingOutPoll = !block;
     }
 
     event = events.front();
     events.pop();
+    --queued;
     return true;
 }
 
 void WindowImpl::setLiveResize(bool) {}
 
+void WindowImpl::pushBeyondBound(const Event& event)
+{
+    if (!warnedFull)
+    {
+        err() << "A window's event queue is full (" << maximumEvents
+              << " events): mouse moves are merged and the oldest events dropped until its events are polled"
+              << std::endl;
+        warnedFull = true;
+    }
+    if (event.type == Event::MouseMoved && events.back().type == Event::MouseMoved)
+    {
+        events.back() = event;
+        return;
+    }
+    // A drop's names go with its event.
+    if (events.front().type == Event::FilesDropped)
+        pendingDrops.pop_front();
+    events.pop();
+    events.push(event);
+}
+
 void WindowImpl::inputJoystickConnected(unsigned int joystick, bool connected)
 {
     Event event = make(connected ? Event::JoystickConnected : Event::JoystickDisconnected);
     event.joystickConnect.joystick = joystick;
-    events.push(event);
+    push(event);
 }
 
 void WindowImpl::inputJoystickMoved(unsigned int joystick, Joystick::Axis axis, float position)
 {
     Event event = make(Event::JoystickMoved);
     event.joystickMove = {joystick, axis, position};
-    events.push(event);
+    push(event);
 }
 
 void WindowImpl::inputJoystickButton(unsigned int joystick, unsigned int button, bool pressed)
 {
     Event event = make(pressed ? Event::JoystickButtonPressed : Event::JoystickButtonReleased);
     event.joystickButton = {joystick, button};
-    events.push(event);
+    push(event);
 }
 
 void WindowImpl::inputSensor(Sensor::Type type, const Vector3f& value)
 {
     Event event = make(Event::SensorChanged);
     event.sensor = {type, value.x, value.y, value.z};
-    events.push(event);
+    push(event);
 }
 
 bool WindowImpl::pumpsMessages() const
@@ -166,6 +197,45 @@ void WindowImpl::processSensorEvents()
         if (sensorValue[i] != previous)
             inputSensor(type, sensorValue[i]);
     }
+}
+
+void WindowImpl::setMouseCursor(const std::shared_ptr<CursorImpl>&) {}
+
+void WindowImpl::setMouseCursorGrabbed(bool) {}
+
+void WindowImpl::setRawMouseMotionEnabled(bool) {}
+
+void WindowImpl::setFileDropAccepted(bool) {}
+
+void WindowImpl::setFullscreen(bool) {}
+
+float WindowImpl::getContentScale() const
+{
+    return 1.f;
+}
+
+std::vector<String> WindowImpl::takeDroppedFiles()
+{
+    if (pendingDrops.empty())
+        return {};
+    std::vector<String> files = std::move(pendingDrops.front());
+    pendingDrops.pop_front();
+    return files;
+}
+
+void WindowImpl::inputFilesDropped(std::vector<String> files, int x, int y)
+{
+    Event event = make(Event::FilesDropped);
+    event.fileDrop = {static_cast<unsigned int>(files.size()), x, y};
+    pendingDrops.push_back(std::move(files));
+    push(event);
+}
+
+void WindowImpl::inputContentScale(float scale)
+{
+    Event event = make(Event::ContentScaleChanged);
+    event.contentScale.scale = scale;
+    push(event);
 }
 
 } // namespace hx::priv

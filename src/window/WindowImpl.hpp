@@ -3,22 +3,28 @@
 #include "window/JoystickState.hpp"
 
 #include <halvex/system/NonCopyable.hpp>
+#include <halvex/system/String.hpp>
 #include <halvex/system/Vector2.hpp>
 #include <halvex/system/Vector3.hpp>
 #include <halvex/window/Event.hpp>
 #include <halvex/window/VideoMode.hpp>
 #include <halvex/window/WindowHandle.hpp>
 
+#include <cstddef>
+#include <deque>
+#include <memory>
 #include <queue>
+#include <vector>
 
 namespace hx
 {
 
-class String;
 struct ContextSettings;
 
 namespace priv
 {
+
+class CursorImpl;
 
 // The platform window under hx::Window: made by the two factories, it owns the
 // window's event queue, which the platform's message handling and the joystick
@@ -26,6 +32,12 @@ namespace priv
 class WindowImpl : NonCopyable
 {
 public:
+    // The most events a queue holds. A window that is polled never comes near
+    // it (one poll takes at most 1024 messages); one that is not, such as an
+    // adopted window whose events nobody reads, loses its oldest events rather
+    // than growing without end.
+    static constexpr std::size_t maximumEvents = 65535;
+
     // The two factories are the platform's: a new window of the library, and an
     // adopted window of the application. The caller owns the result.
     static WindowImpl* create(VideoMode mode, const String& title, unsigned int style,
@@ -39,6 +51,8 @@ public:
 
     // Takes the oldest event. With an empty queue it polls each source once
     // and, when blocking, keeps polling every 10 ms until something arrives.
+    // Without blocking it polls at most once between two false returns, so a
+    // loop that drains the queue ends after the events of one poll.
     // A window whose messages the application pumps cannot be waited for: the
     // wait returns false after the one poll, and says so the first time.
     bool popEvent(Event& event, bool block);
@@ -60,6 +74,20 @@ public:
     // its end; platforms whose drags block the caller ignore it.
     virtual void setLiveResize(bool enabled);
 
+    // The desktop around the window; a platform without one ignores them.
+    // The window does not own the cursor: once it is gone, the arrow shows.
+    virtual void setMouseCursor(const std::shared_ptr<CursorImpl>& cursor);
+    virtual void setMouseCursorGrabbed(bool grabbed);
+    virtual void setRawMouseMotionEnabled(bool enabled);
+    virtual void setFileDropAccepted(bool accepted);
+    virtual void setFullscreen(bool fullscreen);
+    // The display's scale for the window: its DPI / 96.
+    virtual float getContentScale() const;
+
+    // The names of the oldest FilesDropped event not yet taken; each event
+    // queued its own list, taken as the event is handed out.
+    std::vector<String> takeDroppedFiles();
+
 protected:
     WindowImpl();
 
@@ -70,32 +98,32 @@ protected:
     {
         Event event = make(Event::Resized);
         event.size = {width, height};
-        events.push(event);
+        push(event);
     }
     void inputFocus(bool gained) { pushEvent(gained ? Event::GainedFocus : Event::LostFocus); }
     void inputKey(bool pressed, const Event::KeyEvent& key)
     {
         Event event = make(pressed ? Event::KeyPressed : Event::KeyReleased);
         event.key = key;
-        events.push(event);
+        push(event);
     }
     void inputText(unsigned int codePoint)
     {
         Event event = make(Event::TextEntered);
         event.text.codePoint = codePoint;
-        events.push(event);
+        push(event);
     }
     void inputMouseButton(bool pressed, Mouse::Button button, int x, int y)
     {
         Event event = make(pressed ? Event::MouseButtonPressed : Event::MouseButtonReleased);
         event.mouseButton = {button, x, y};
-        events.push(event);
+        push(event);
     }
     void inputMouseMoved(int x, int y)
     {
         Event event = make(Event::MouseMoved);
         event.mouseMove = {x, y};
-        events.push(event);
+        push(event);
     }
     void inputMouseCrossed(bool entered) { pushEvent(entered ? Event::MouseEntered : Event::MouseLeft); }
     // delta in notches; the vertical wheel also reports the older whole-notch
@@ -106,12 +134,20 @@ protected:
         if (wheel == Mouse::VerticalWheel)
         {
             event.mouseWheel = {static_cast<int>(delta), x, y};
-            events.push(event);
+            push(event);
         }
         event.type = Event::MouseWheelScrolled;
         event.mouseWheelScroll = {wheel, delta, x, y};
-        events.push(event);
+        push(event);
     }
+    void inputMouseMovedRaw(int deltaX, int deltaY)
+    {
+        Event event = make(Event::MouseMovedRaw);
+        event.mouseMoveRaw = {deltaX, deltaY};
+        push(event);
+    }
+    void inputFilesDropped(std::vector<String> files, int x, int y);
+    void inputContentScale(float scale);
     void inputJoystickConnected(unsigned int joystick, bool connected);
     void inputJoystickMoved(unsigned int joystick, Joystick::Axis axis, float position);
     void inputJoystickButton(unsigned int joystick, unsigned int button, bool pressed);
@@ -139,12 +175,36 @@ private:
         return event;
     }
 
-    void pushEvent(Event::EventType type) { events.push(make(type)); }
+    void pushEvent(Event::EventType type) { push(make(type)); }
+
+    void push(const Event& event)
+    {
+        // A count of its own: the queue's size() costs a third of a push.
+        if (queued < maximumEvents)
+        {
+            events.push(event);
+            ++queued;
+        }
+        else
+        {
+            pushBeyondBound(event);
+        }
+    }
+
+    // Keeps the queue at its bound: a mouse move replaces one just before it,
+    // anything else makes the oldest event go; the first time, a warning.
+    void pushBeyondBound(const Event& event);
 
     std::queue<Event> events;
+    std::deque<std::vector<String>> pendingDrops;
+    std::size_t queued = 0;
     JoystickState joystickStates[Joystick::Count];
     Vector3f sensorValue[Sensor::Count];
     float joystickThreshold;
+    // The queue holds what the last non-blocking poll brought, and the next
+    // empty queue ends the caller's drain.
+    bool handingOutPoll = false;
+    bool warnedFull = false;
 };
 
 } // namespace priv

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -70,6 +71,23 @@ TEST(ConvertExample, WritesTheFormatOfTheOutputsExtension)
         ASSERT_TRUE(converted.loadFromFile(example.file(output))) << output;
         EXPECT_TRUE(samePixels(picture, converted)) << output;
     }
+}
+
+TEST(ConvertExample, FileNamesOutsideTheAnsiCodePageWork)
+{
+    // Neither name exists in any single-byte code page.
+    const std::string in = u8"photo-\u5199\u771f.bmp";
+    const std::string out = u8"\u5199\u771f-\u0436.png";
+    ExampleProcess example("convert");
+    const std::filesystem::path inPath = std::filesystem::u8path(example.file(in));
+    const std::filesystem::path outPath = std::filesystem::u8path(example.file(out));
+    ASSERT_TRUE(makePicture().saveToFile(inPath));
+    ASSERT_EQ(runExample(example, {example.file(in), example.file(out)}), 0) << example.standardError();
+    EXPECT_NE(example.standardOutput().find(out + " (3 x 2)"), std::string::npos) << example.standardOutput();
+
+    hx::Image converted;
+    ASSERT_TRUE(converted.loadFromFile(outPath));
+    EXPECT_TRUE(samePixels(makePicture(), converted));
 }
 
 TEST(ConvertExample, ReadsFormatsTheLibraryDoesNotWrite)

@@ -9,6 +9,26 @@ namespace
 // A hung example must fail its test, not reach the suite's time-out.
 const DWORD exitTimeout = 30000;
 
+// Paths and arguments are UTF-8 here: ASCII, but for the file names that test
+// Unicode. The examples read them as UTF-16.
+std::wstring fromUtf8(const std::string& text)
+{
+    std::wstring wide(text.size(), L'\0');
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0],
+                                           static_cast<int>(wide.size()));
+    wide.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return wide;
+}
+
+std::string toUtf8(const std::wstring& text)
+{
+    std::string narrow(text.size() * 3, '\0');
+    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &narrow[0],
+                                           static_cast<int>(narrow.size()), nullptr, nullptr);
+    narrow.resize(static_cast<std::size_t>(length > 0 ? length : 0));
+    return narrow;
+}
+
 } // namespace
 
 ExampleProcess::ExampleProcess(const std::string& name)
@@ -18,15 +38,14 @@ ExampleProcess::ExampleProcess(const std::string& name)
 
 std::string ExampleProcess::file(const std::string& fileName) const
 {
-    return testsupport::toAnsi(child.path(testsupport::fromAnsi(fileName)));
+    return toUtf8(child.path(fromUtf8(fileName)));
 }
 
 bool ExampleProcess::start(const std::vector<std::string>& arguments)
 {
-    // The examples read their arguments in the ANSI code page.
     std::vector<std::wstring> wide;
     for (const std::string& argument : arguments)
-        wide.push_back(testsupport::fromAnsi(argument));
+        wide.push_back(fromUtf8(argument));
     return child.start(
         testsupport::executableDirectory() + L"\\examples\\" + testsupport::fromAnsi(name) + L".exe", wide);
 }

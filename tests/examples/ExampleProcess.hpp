@@ -16,9 +16,10 @@ public:
     // name: the example's executable in bin/examples, without ".exe".
     explicit ExampleProcess(const std::string& name);
 
-    // A path inside the working directory, for files the example reads or writes.
+    // A path inside the working directory, in UTF-8, for files the example reads or writes.
     std::string file(const std::string& fileName) const;
 
+    // The arguments are UTF-8.
     bool start(const std::vector<std::string>& arguments);
 
     // The process's top-level window of the given title, waited for; null when

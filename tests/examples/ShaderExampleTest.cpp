@@ -22,17 +22,19 @@ TEST(ShaderExample, TimeUniformDrivesTheEffectAndTheFallbackDrawsThePlainPicture
         hx::Color quadrants[4];
         const char* message;
     };
-    // At time t the colours are mixed with their negative by 0.5 + 0.5 sin t.
+    // At time t the colours are mixed with their negative by 0.5 - 0.5 cos t:
+    // the picture itself at 0, grey at pi / 2, the negative at pi.
     const Case cases[] = {
-        {{"--time", "0"}, {grey, grey, grey, grey}, nullptr},
-        {{"--time", "1.5707963"}, {cyan, magenta, yellow, blue}, nullptr},
+        {{"--time", "0"}, {red, green, blue, yellow}, nullptr},
+        {{"--time", "1.5707963"}, {grey, grey, grey, grey}, nullptr},
+        {{"--time", "3.1415927"}, {cyan, magenta, yellow, blue}, nullptr},
         {{"--time", "1.5707963", "--no-shaders"},
          {red, green, blue, yellow},
          "Shaders switched off (--no-shaders): drawing the sprite without the effect"},
     };
     for (const Case& test : cases)
     {
-        const std::string label = test.arguments.back();
+        const std::string label = test.arguments[1] + " " + test.arguments.back();
         ExampleProcess example("shader");
         std::vector<std::string> arguments = {"--frames", "2", "--capture", example.file("shot.png")};
         arguments.insert(arguments.end(), test.arguments.begin(), test.arguments.end());

@@ -1,7 +1,10 @@
 #include "ExampleProcess.hpp"
 #include "PictureCheck.hpp"
+#include "window/SyntheticInput.hpp"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 namespace
 {
@@ -117,6 +120,43 @@ TEST(SpriteExample, ViewFollowsAResizeInsteadOfStretching)
     // and enlarged it.
     expectPicture(shot, 320, 240, {red, green, blue, yellow});
     EXPECT_TRUE(colorNear(shot, client.right - 5, client.bottom - 5, background));
+}
+
+TEST(SpriteExample, ViewFollowsTheSizeDuringABorderDrag)
+{
+    ExampleProcess example("sprite");
+    ASSERT_TRUE(example.start({"--capture", example.file("shot.png")}));
+    HWND window = example.waitForWindow(L"halvex sprite", windowTimeout);
+    ASSERT_NE(window, nullptr);
+    SetWindowPos(window, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const POINT from = hxtest::bottomRightPoint(window);
+    ASSERT_EQ(hxtest::hitTest(window, from), HTBOTTOMRIGHT);
+
+    // The border dragged 200 x 100 pixels further and held there; the window
+    // is closed while the button is still down, so the frame the example
+    // saves is one drawn during the drag.
+    hxtest::pointerTo(from);
+    Sleep(50);
+    hxtest::leftButton(true);
+    for (int i = 1; i <= 20; ++i)
+    {
+        hxtest::pointerTo({from.x + 10 * i, from.y + 5 * i});
+        Sleep(15);
+    }
+    Sleep(300);
+    RECT client;
+    GetClientRect(window, &client);
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    const long exitCode = example.waitForExit(30000);
+    hxtest::leftButton(false);
+    ASSERT_EQ(exitCode, 0) << example.standardError();
+
+    hx::Image shot;
+    ASSERT_TRUE(shot.loadFromFile(example.file("shot.png")));
+    ASSERT_GT(client.right, 700);
+    // The size of the window as dragged, not as it was when the drag began.
+    EXPECT_EQ(shot.getSize(), hx::Vector2u(client.right, client.bottom));
+    expectPicture(shot, 320, 240, {red, green, blue, yellow});
 }
 
 } // namespace

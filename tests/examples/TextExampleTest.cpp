@@ -1,6 +1,8 @@
 #include "ExampleProcess.hpp"
 #include "PictureCheck.hpp"
 
+#include <halvex/system/String.hpp>
+
 #include <gtest/gtest.h>
 
 #if defined(HX_TEXT_EXAMPLE)
@@ -75,6 +77,28 @@ TEST(TextExample, HeadlessRunDrawsEveryScript)
         }
     }
     EXPECT_GT(longestRun, 250u);
+}
+
+// Options by name in any order, file names beyond the ANSI code page, and an
+// unknown option refused with the usage line.
+TEST(TextExample, OptionsInAnyOrderAndUnicodeFileNames)
+{
+    ExampleProcess example("text");
+    const std::string fonts = "Z:/usr/share/fonts/truetype/";
+    const std::string shot = example.file("\xE5\x86\x99\xE7\x9C\x9F-shot.png");
+    ASSERT_EQ(runExample(example, {"--cjk", fonts + "wqy/wqy-microhei.ttc", "--font",
+                                   fonts + "dejavu/DejaVuSans.ttf", "--capture", shot, "--devanagari",
+                                   fonts + "noto/NotoSansDevanagari-Regular.ttf", "--frames", "1"}),
+              0)
+        << example.standardError();
+    hx::Image image;
+    EXPECT_TRUE(
+        image.loadFromFile(hx::String::fromUtf8(shot.data(), shot.data() + shot.size()).toWideString()));
+
+    ExampleProcess unknown("text");
+    EXPECT_EQ(runExample(unknown, {"--frames", "1", "--verbose"}), 2);
+    EXPECT_NE(unknown.standardError().find("--verbose"), std::string::npos) << unknown.standardError();
+    EXPECT_NE(unknown.standardError().find("usage: text"), std::string::npos) << unknown.standardError();
 }
 
 } // namespace

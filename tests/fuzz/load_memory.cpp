@@ -10,6 +10,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::silenceErrors();
+    fuzz::watchHeap();
     // A tiny file may declare a huge picture (an RLE TGA of 65000 x 255 pixels
     // takes 10 s under the sanitisers); 2048 x 2048 keeps every run short.
     hx::priv::ImageLoader::getInstance().setMaximumPixels(2048u * 2048u);
@@ -20,8 +21,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     hx::Image image;
     image.create(3, 2, hx::Color::Red);
-    const bool loaded = image.loadFromMemory(data, size);
+    bool loaded = false;
+    const long long peak = fuzz::heapPeakOf([&] { loaded = image.loadFromMemory(data, size); });
     const hx::Vector2u imageSize = image.getSize();
+    const std::uint64_t pictureBytes = 4 * (loaded ? static_cast<std::uint64_t>(imageSize.x) * imageSize.y
+                                                   : hx::priv::ImageLoader::getDeclaredPixels());
+    fuzz::checkLoadMemory(peak, pictureBytes, data, size);
     if (!loaded)
     {
         // An empty input is refused before anything is touched.

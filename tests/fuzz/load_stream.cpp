@@ -114,6 +114,7 @@ private:
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::silenceErrors();
+    fuzz::watchHeap();
     // A tiny file may declare a huge picture (an RLE TGA of 65000 x 255 pixels
     // takes 10 s under the sanitisers); 2048 x 2048 keeps every run short.
     hx::priv::ImageLoader::getInstance().setMaximumPixels(2048u * 2048u);
@@ -126,8 +127,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     UnrulyStream stream(data, data + 4, size - 4);
     hx::Image image;
-    const bool loaded = image.loadFromStream(stream);
+    bool loaded = false;
+    const long long peak = fuzz::heapPeakOf([&] { loaded = image.loadFromStream(stream); });
     const hx::Vector2u imageSize = image.getSize();
+    // A stream that lies about its size may make the loader reserve for the
+    // size it claims; one that behaves is held to the bound.
+    if (stream.wellBehaved())
+        fuzz::checkLoadMemory(peak,
+                              4 * (loaded ? static_cast<std::uint64_t>(imageSize.x) * imageSize.y
+                                          : hx::priv::ImageLoader::getDeclaredPixels()),
+                              data + 4, size - 4);
     if (!loaded)
     {
         FUZZ_CHECK(imageSize == hx::Vector2u(0, 0) && image.getPixelsPtr() == nullptr);

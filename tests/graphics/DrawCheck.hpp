@@ -36,6 +36,14 @@ inline hx::Image quadrants(unsigned int width, unsigned int height)
     return image;
 }
 
+// A fragment shader that shows the drawn colours with their channels turned
+// round (red as blue, green as red, blue as green), so its use shows.
+const char* const swapChannels = "uniform sampler2D picture;\n"
+                                 "void main() {\n"
+                                 "  vec4 c = texture2D(picture, gl_TexCoord[0].xy) * gl_Color;\n"
+                                 "  gl_FragColor = vec4(c.b, c.r, c.g, c.a);\n"
+                                 "}\n";
+
 // Red, green and blue only: the windows' pixel formats need not keep alpha.
 inline ::testing::AssertionResult pixelNear(const hx::Image& image, unsigned int x, unsigned int y,
                                             const hx::Color& expected, int tolerance = 2)

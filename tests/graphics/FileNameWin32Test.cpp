@@ -215,7 +215,9 @@ TEST_F(UnicodeFileName, MessagesPrintUnicodeNamesAsUtf8)
                                   ".png\". Reason: Unable to open file\n");
 
     EXPECT_FALSE(solid(hx::Color::White).saveToFile(std::wstring(wideName) + L".xyz"));
-    EXPECT_EQ(capture.take(), std::string("Failed to save image \"") + wideNameUtf8 + ".xyz\"\n");
+    EXPECT_EQ(capture.take(),
+              std::string("Failed to save image \"") + wideNameUtf8 +
+                  ".xyz\". Reason: Unsupported extension (the name must end in bmp, tga, png or jpg)\n");
     EXPECT_FALSE(existsW(std::wstring(wideName) + L".xyz"));
 
     // A name may hold a lone surrogate, which has no UTF-8 form.

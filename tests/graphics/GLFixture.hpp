@@ -6,6 +6,7 @@
 #include "graphics/OpenGL.hpp"
 #include "system/ErrCapture.hpp"
 
+#include <halvex/graphics/Texture.hpp>
 #include <halvex/system/Err.hpp>
 #include <halvex/window/Context.hpp>
 
@@ -37,11 +38,42 @@ protected:
     hx::Context context;
 };
 
+// Turns an extension flag off while it lives (when off is true), so that the
+// library takes the road it takes on a driver without the extension; the
+// driver here has every one.
+class FlagOverride
+{
+public:
+    explicit FlagOverride(int& flag, bool off = true) : flag(flag), saved(flag)
+    {
+        if (off)
+            flag = 0;
+    }
+    ~FlagOverride() { flag = saved; }
+    FlagOverride(const FlagOverride&) = delete;
+    FlagOverride& operator=(const FlagOverride&) = delete;
+
+private:
+    int& flag;
+    int saved;
+};
+
 inline GLint boundTexture()
 {
     GLint binding = 0;
     glGetIntegerv(GL_TEXTURE_BINDING_2D, &binding);
     return binding;
+}
+
+// A parameter of the texture, the caller's binding left as it was.
+inline GLint textureParameter(const hx::Texture& texture, GLenum name)
+{
+    const GLint previous = boundTexture();
+    glBindTexture(GL_TEXTURE_2D, texture.getNativeHandle());
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    return value;
 }
 
 } // namespace hxtest

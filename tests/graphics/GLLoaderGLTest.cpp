@@ -33,6 +33,9 @@ const Known known[] = {
     {"GL_ARB_texture_non_power_of_two", &hxogl_ext_ARB_texture_non_power_of_two},
     {"GL_EXT_blend_equation_separate", &hxogl_ext_EXT_blend_equation_separate},
     {"GL_EXT_framebuffer_object", &hxogl_ext_EXT_framebuffer_object},
+    {"GL_EXT_framebuffer_blit", &hxogl_ext_EXT_framebuffer_blit},
+    {"GL_EXT_framebuffer_multisample", &hxogl_ext_EXT_framebuffer_multisample},
+    {"GL_EXT_packed_depth_stencil", &hxogl_ext_EXT_packed_depth_stencil},
     {"GL_ARB_copy_image", &hxogl_ext_ARB_copy_image},
 };
 
@@ -98,7 +101,7 @@ TEST_F(GLLoaderGL, VersionComesFromTheIntegerQueries)
     EXPECT_EQ(hxogl_IsVersionGEQ(major + 1, 0), 0);
 }
 
-// The driver has all twelve, with every entry point, and reports them through
+// The driver has every one, with every entry point, and reports them through
 // the per-index list of a 3.0+ context.
 TEST_F(GLLoaderGL, EveryKnownExtensionIsCompleteOnTheDriver)
 {
@@ -116,6 +119,8 @@ TEST_F(GLLoaderGL, EveryKnownExtensionIsCompleteOnTheDriver)
     EXPECT_NE(hx_ptrc_glGetAttribLocationARB, nullptr);
     EXPECT_NE(hx_ptrc_glBlendEquationSeparateEXT, nullptr);
     EXPECT_NE(hx_ptrc_glRenderbufferStorageEXT, nullptr);
+    EXPECT_NE(hx_ptrc_glBlitFramebufferEXT, nullptr);
+    EXPECT_NE(hx_ptrc_glRenderbufferStorageMultisampleEXT, nullptr);
 
     // And they reach the driver: the active unit set through one reads back.
     glActiveTextureARB(GL_TEXTURE0_ARB + 1);
@@ -172,8 +177,8 @@ TEST_F(GLLoaderGL, ExtensionsAreInitialisedOnce)
     }
     ASSERT_EQ(hxogl_ext_ARB_multitexture, 1);
     const std::size_t firstLookups = lookedUp.size();
-    // glGetStringi and the 65 entry points of the eight loaders.
-    EXPECT_EQ(firstLookups, 66u);
+    // glGetStringi and the 67 entry points of the ten loaders.
+    EXPECT_EQ(firstLookups, 68u);
 
     // Cleared flags stay cleared: the second call loads nothing.
     for (const Known& k : known)

@@ -27,7 +27,9 @@ int* const allFlags[] = {&hxogl_ext_SGIS_texture_edge_clamp,     &hxogl_ext_EXT_
                          &hxogl_ext_EXT_blend_func_separate,     &hxogl_ext_ARB_shading_language_100,
                          &hxogl_ext_ARB_shader_objects,          &hxogl_ext_ARB_vertex_shader,
                          &hxogl_ext_ARB_fragment_shader,         &hxogl_ext_ARB_texture_non_power_of_two,
-                         &hxogl_ext_EXT_blend_equation_separate, &hxogl_ext_EXT_framebuffer_object};
+                         &hxogl_ext_EXT_blend_equation_separate, &hxogl_ext_EXT_framebuffer_object,
+                         &hxogl_ext_EXT_framebuffer_blit,        &hxogl_ext_EXT_framebuffer_multisample,
+                         &hxogl_ext_EXT_packed_depth_stencil};
 
 class GLLoaderTokens : public ::testing::Test
 {

@@ -3,6 +3,7 @@
 #include <halvex/system/InputStream.hpp>
 
 #include "graphics/ImageLoader.hpp"
+#include "support/BytesStream.hpp"
 #include "system/ErrCapture.hpp"
 
 #include <gtest/gtest.h>
@@ -167,36 +168,7 @@ protected:
     std::string dir;
 };
 
-class MemoryStream : public hx::InputStream
-{
-public:
-    explicit MemoryStream(std::string bytes) : data(std::move(bytes)) {}
-
-    std::int64_t read(void* destination, std::int64_t count) override
-    {
-        if (failReads)
-            return -1;
-        const std::int64_t available = static_cast<std::int64_t>(data.size()) - position;
-        const std::int64_t n = std::max<std::int64_t>(0, std::min(count, available));
-        std::memcpy(destination, data.data() + position, static_cast<std::size_t>(n));
-        position += n;
-        return n;
-    }
-
-    std::int64_t seek(std::int64_t to) override
-    {
-        position =
-            std::min<std::int64_t>(std::max<std::int64_t>(to, 0), static_cast<std::int64_t>(data.size()));
-        return position;
-    }
-
-    std::int64_t tell() override { return position; }
-    std::int64_t getSize() override { return static_cast<std::int64_t>(data.size()); }
-
-    std::string data;
-    std::int64_t position = 0;
-    bool failReads = false;
-};
+using MemoryStream = testsupport::BytesStream;
 
 TEST_F(ImageFiles, LosslessFormatsRoundTripPixelExact)
 {
@@ -339,20 +311,23 @@ TEST_F(ImageFiles, RejectedSavesReportAndCreateNoFile)
 {
     const hx::Image image = makeTestImage(3, 3);
     const hx::Image empty;
+    const std::string unsupported = "Unsupported extension (the name must end in bmp, tga, png or jpg)";
+    const std::string cannotOpen = "Unable to open file: "; // and the system's text
     struct Case
     {
         const hx::Image* image;
         std::string name;
+        std::string reason;
     };
     const Case cases[] = {
-        {&image, "abc"},               // 3 characters: no room for a name
-        {&image, "x.jpeg"},            // "peg" is no known extension
-        {&image, "x.gif"},             // nor is "gif"
-        {&empty, "empty.png"},         // nothing to save
-        {&image, "missing/dir/x.bmp"}, // every format's file open fails
-        {&image, "missing/dir/x.tga"},
-        {&image, "missing/dir/x.png"},
-        {&image, "missing/dir/x.jpg"},
+        {&image, "abc", unsupported},    // 3 characters: no room for a name
+        {&image, "x.jpeg", unsupported}, // "peg" is no known extension
+        {&image, "x.gif", unsupported},  // nor is "gif"
+        {&empty, "empty.png", "The image is empty"},
+        {&image, "missing/dir/x.bmp", cannotOpen}, // every format's file open fails
+        {&image, "missing/dir/x.tga", cannotOpen},
+        {&image, "missing/dir/x.png", cannotOpen},
+        {&image, "missing/dir/x.jpg", cannotOpen},
     };
     for (const Case& c : cases)
     {
@@ -360,7 +335,17 @@ TEST_F(ImageFiles, RejectedSavesReportAndCreateNoFile)
         const std::string name = c.name == "abc" ? c.name : path(c.name);
         ErrCapture capture;
         EXPECT_FALSE(c.image->saveToFile(name)) << name;
-        EXPECT_EQ(capture.take(), "Failed to save image \"" + name + "\"\n") << name;
+        const std::string message = capture.take();
+        const std::string expected = "Failed to save image \"" + name + "\". Reason: " + c.reason;
+        if (c.reason == cannotOpen)
+        {
+            // The system's text follows, on the same line.
+            EXPECT_EQ(message.rfind(expected, 0), 0u) << message;
+            EXPECT_GT(message.size(), expected.size() + 1) << message;
+            EXPECT_EQ(message.find('\n'), message.size() - 1) << message;
+        }
+        else
+            EXPECT_EQ(message, expected + "\n") << name;
         EXPECT_FALSE(fileExists(name)) << name;
     }
 }
@@ -374,7 +359,8 @@ TEST_F(ImageFiles, JpegFatalErrorIsASaveFailureNotAnExit)
     {
         ErrCapture capture;
         EXPECT_FALSE(wide.saveToFile(name));
-        EXPECT_EQ(capture.take(), "Failed to save image \"" + name + "\"\n");
+        EXPECT_EQ(capture.take(), "Failed to save image \"" + name +
+                                      "\". Reason: Maximum supported image dimension is 65500 pixels\n");
     }
     EXPECT_FALSE(fileExists(name));
 
@@ -422,8 +408,7 @@ TEST_F(ImageFiles, BadInputFailsWithTheReason)
         {"jpeg huffman table", std::string("\xFF\xD8\xFF\xC4\x00\x13\x00", 7) + std::string(16, '\xFF'),
          "Bogus Huffman table definition"},
         // Cut inside the compressed data: a failure, not a picture padded with grey.
-        {"jpg cut in its data", jpg.substr(0, jpg.size() * 3 / 4),
-         "Corrupt JPEG (the data ends before the image does)"},
+        {"jpg cut in its data", jpg.substr(0, jpg.size() * 3 / 4), "Corrupt JPEG (the file is truncated)"},
         {"16-bit ppm", std::string("P6\n1 1\n65535\n") + std::string(6, '\x7F'),
          "16-bit PNM is not supported"},
     };

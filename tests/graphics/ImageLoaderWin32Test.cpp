@@ -45,7 +45,11 @@ TEST(ImageSave, FailedWriteIsASaveFailure)
             }
         ErrCapture capture;
         EXPECT_FALSE(noise.saveToFile(name)) << extension;
-        EXPECT_EQ(capture.take(), "Failed to save image \"" + name + "\"\n");
+        // The system says why the write failed.
+        const std::string message = capture.take();
+        const std::string expected = "Failed to save image \"" + name + "\". Reason: Unable to write file: ";
+        EXPECT_EQ(message.rfind(expected, 0), 0u) << message;
+        EXPECT_GT(message.size(), expected.size() + 1) << message;
         WaitForSingleObject(closer, INFINITE);
         CloseHandle(closer);
     }

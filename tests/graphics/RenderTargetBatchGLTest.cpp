@@ -6,6 +6,7 @@
 #include "GLFixture.hpp"
 
 #include <halvex/graphics/BlendMode.hpp>
+#include <halvex/graphics/RenderTexture.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
 #include <halvex/graphics/Shader.hpp>
 #include <halvex/graphics/Sprite.hpp>
@@ -81,6 +82,9 @@ protected:
         ASSERT_TRUE(textures[2].loadFromImage(gradient(64, 16, 90)));
         textures[2].setSmooth(true);
         ASSERT_TRUE(counter.installed());
+        ASSERT_TRUE(window.setActive(true));
+        windowDC = wglGetCurrentDC();
+        windowContext = wglGetCurrentContext();
     }
 
     void TearDown() override
@@ -89,9 +93,9 @@ protected:
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
 
-    // The window's context made current without flushing anything, as code
-    // that reads the framebuffer behind the target's back would.
-    void lookBehindTheTarget() { ASSERT_TRUE(static_cast<const hx::Window&>(window).setActive(true)); }
+    // The window's context made current behind the library's back, as code
+    // that reads the framebuffer without it would: nothing is flushed.
+    void lookBehindTheTarget() { ASSERT_TRUE(wglMakeCurrent(windowDC, windowContext)); }
 
     hx::Color pixelNow(unsigned int x, unsigned int y)
     {
@@ -105,6 +109,8 @@ protected:
     hx::RenderWindow window{hx::VideoMode(800, 600), "batching", hx::Style::None};
     hx::Texture textures[3];
     hxtest::DrawCallCounter counter;
+    HDC windowDC = nullptr;
+    HGLRC windowContext = nullptr;
 };
 
 struct SceneSprite
@@ -118,12 +124,7 @@ TEST_F(RenderTargetBatchGL, ThousandSpritesMatchUnbatchedPixelForPixel)
     if (!hx::Shader::isAvailable())
         GTEST_SKIP() << "no shaders on this driver";
     hx::Shader swap;
-    ASSERT_TRUE(swap.loadFromMemory("uniform sampler2D picture;\n"
-                                    "void main() {\n"
-                                    "  vec4 c = texture2D(picture, gl_TexCoord[0].xy) * gl_Color;\n"
-                                    "  gl_FragColor = vec4(c.b, c.r, c.g, c.a);\n"
-                                    "}\n",
-                                    hx::Shader::Fragment));
+    ASSERT_TRUE(swap.loadFromMemory(hxtest::swapChannels, hx::Shader::Fragment));
     swap.setParameter("picture", hx::Shader::CurrentTexture);
 
     // Runs of equal states of varying length, so that joins and flushes both
@@ -320,6 +321,9 @@ TEST_F(RenderTargetBatchGL, CollectedDrawingWaitsForAFlushPoint)
     ASSERT_TRUE(unrelated.loadFromImage(hxtest::quadrants(8, 8)));
     hx::Texture copy;
     ASSERT_TRUE(copy.create(800, 600));
+    // Drawing in the window's own context, through a framebuffer of its own.
+    hx::RenderTexture offscreen;
+    ASSERT_TRUE(offscreen.create(64, 64));
     std::unique_ptr<hx::Texture> doomed(new hx::Texture);
     ASSERT_TRUE(doomed->loadFromImage(hxtest::quadrants(32, 32)));
     hx::Sprite sprite(textures[0]);
@@ -362,6 +366,9 @@ TEST_F(RenderTargetBatchGL, CollectedDrawingWaitsForAFlushPoint)
         {"display", [&] { window.display(); }, 1},
         {"capture", [&] { window.capture(); }, 1},
         {"setActive", [&] { window.setActive(true); }, 1},
+        {"setActive through a Window reference", [&] { static_cast<hx::Window&>(window).setActive(true); },
+         1},
+        {"display through a Window reference", [&] { static_cast<hx::Window&>(window).display(); }, 1},
         {"setBatching(false)",
          [&] {
              window.setBatching(false);
@@ -370,6 +377,9 @@ TEST_F(RenderTargetBatchGL, CollectedDrawingWaitsForAFlushPoint)
          1},
         {"drawing into another window", [&] { other.draw(sprite); }, 1},
         {"clearing another window", [&] { other.clear(); }, 1},
+        {"drawing into a render texture", [&] { offscreen.draw(sprite); }, 1},
+        // It finishes the render texture's own drawing only.
+        {"a render texture's display", [&] { offscreen.display(); }, 0},
         {"its texture's update", [&] { textures[0].update(hxtest::quadrants(32, 32)); }, 1},
         {"its texture's setSmooth", [&] { textures[0].setSmooth(!textures[0].isSmooth()); }, 1},
         {"its texture's setRepeated", [&] { textures[0].setRepeated(!textures[0].isRepeated()); }, 1},

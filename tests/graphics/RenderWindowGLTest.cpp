@@ -103,6 +103,56 @@ TEST(RenderWindowGL, CaptureIsUpright)
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// A render window handed around as a plain window still draws what batching
+// collected before its context is used: the frame that display() shows, and
+// what one's own OpenGL calls after setActive() read, include the drawing.
+TEST(RenderWindowGL, CollectedDrawingReachesTheFrameThroughAWindowReference)
+{
+    hx::RenderWindow window(hx::VideoMode(64, 64), "plain", hx::Style::None);
+    ASSERT_TRUE(window.isBatching());
+    hx::Window& plain = window;
+    const auto readPixel = [] {
+        std::uint8_t rgba[4] = {};
+        glReadPixels(10, 53, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        return hx::Color(rgba[0], rgba[1], rgba[2]);
+    };
+
+    window.clear(hxtest::black);
+    const auto red = rectangle(0, 0, 32, 32, hxtest::red);
+    window.draw(red.data(), red.size(), hx::TriangleStrip);
+    ASSERT_TRUE(plain.setActive(true));
+    EXPECT_EQ(readPixel(), hxtest::red);
+
+    const hx::Color grey(128, 128, 128);
+    window.clear(grey);
+    const auto blue = rectangle(0, 0, 32, 32, hxtest::blue);
+    window.draw(blue.data(), blue.size(), hx::TriangleStrip);
+    plain.display();
+    glFinish();
+    // What the window shows, read as the desktop would, once the X server has
+    // the frame (the grey beside the square says so; a busy machine takes a
+    // while): the square must be in it.
+    const auto shown = [&](int x, int y) {
+        HDC dc = GetDC(window.getSystemHandle());
+        const COLORREF pixel = GetPixel(dc, x, y);
+        ReleaseDC(window.getSystemHandle(), dc);
+        return pixel;
+    };
+    const ULONGLONG start = GetTickCount64();
+    hx::Event event;
+    while (shown(50, 50) != RGB(128, 128, 128) && GetTickCount64() - start < 5000)
+    {
+        while (window.pollEvent(event))
+        {
+        }
+        Sleep(10);
+    }
+    ASSERT_EQ(shown(50, 50), RGB(128, 128, 128)) << "the frame never showed";
+    EXPECT_EQ(shown(10, 10), RGB(0, 0, 255));
+    ASSERT_TRUE(window.setActive(true));
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 TEST(RenderWindowGL, WindowWithoutContextCapturesNothing)
 {
     hx::RenderWindow window;

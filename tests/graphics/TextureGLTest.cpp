@@ -79,19 +79,7 @@ std::vector<GLfloat> textureMatrix()
     return matrix;
 }
 
-// Turns an extension flag off for one test; the driver has every extension.
-class FlagOverride
-{
-public:
-    explicit FlagOverride(int& flag) : flag(flag), saved(flag) { flag = 0; }
-    ~FlagOverride() { flag = saved; }
-    FlagOverride(const FlagOverride&) = delete;
-    FlagOverride& operator=(const FlagOverride&) = delete;
-
-private:
-    int& flag;
-    int saved;
-};
+using hxtest::FlagOverride;
 
 class TextureGL : public hxtest::GLTest
 {
@@ -304,14 +292,7 @@ TEST_F(TextureGL, FilteringAndWrappingParameters)
 {
     Texture texture;
     ASSERT_TRUE(texture.create(4, 4));
-    auto parameter = [&](GLenum name) {
-        GLint previous = hxtest::boundTexture();
-        glBindTexture(GL_TEXTURE_2D, texture.getNativeHandle());
-        GLint value = 0;
-        glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
-        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
-        return value;
-    };
+    auto parameter = [&](GLenum name) { return hxtest::textureParameter(texture, name); };
     EXPECT_EQ(parameter(GL_TEXTURE_MAG_FILTER), GL_NEAREST);
     EXPECT_EQ(parameter(GL_TEXTURE_WRAP_S), GL_CLAMP_TO_EDGE);
     texture.setSmooth(true);
@@ -338,6 +319,55 @@ TEST_F(TextureGL, FilteringAndWrappingParameters)
     ASSERT_TRUE(other.create(2, 2));
     ASSERT_TRUE(other.create(2, 2));
     EXPECT_EQ(capture.text(), warning + warning);
+}
+
+TEST_F(TextureGL, MipmapsFollowThePixelsUntilTheyChange)
+{
+    // Left half red, right half blue: the second level is one red and one blue
+    // column, the third their average.
+    Image picture;
+    picture.create(4, 2);
+    for (unsigned int y = 0; y < 2; ++y)
+        for (unsigned int x = 0; x < 4; ++x)
+            picture.setPixel(x, y, x < 2 ? hx::Color(255, 0, 0) : hx::Color(0, 0, 255));
+    Texture texture;
+    EXPECT_FALSE(texture.generateMipmap()) << "no texture yet";
+    ASSERT_TRUE(texture.loadFromImage(picture));
+    auto minFilter = [&] { return hxtest::textureParameter(texture, GL_TEXTURE_MIN_FILTER); };
+    auto level = [&](int index, std::vector<std::uint8_t>& pixels) {
+        GLint previous = hxtest::boundTexture();
+        glBindTexture(GL_TEXTURE_2D, texture.getNativeHandle());
+        GLint width = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, index, GL_TEXTURE_WIDTH, &width);
+        pixels.assign(static_cast<std::size_t>(width) * 4 * 2, 0);
+        if (width > 0)
+            glGetTexImage(GL_TEXTURE_2D, index, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+        return width;
+    };
+
+    ASSERT_TRUE(texture.generateMipmap());
+    EXPECT_EQ(minFilter(), GL_NEAREST_MIPMAP_LINEAR);
+    std::vector<std::uint8_t> pixels;
+    ASSERT_EQ(level(1, pixels), 2);
+    EXPECT_EQ(std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 8),
+              (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 0, 255, 255}));
+    ASSERT_EQ(level(2, pixels), 1);
+    EXPECT_NEAR(pixels[0], 128, 1);
+    EXPECT_NEAR(pixels[2], 128, 1);
+    texture.setSmooth(true);
+    EXPECT_EQ(minFilter(), GL_LINEAR_MIPMAP_LINEAR);
+
+    // New pixels leave the levels stale: sampling goes back to level 0.
+    texture.update(picture);
+    EXPECT_EQ(minFilter(), GL_LINEAR);
+    ASSERT_TRUE(texture.generateMipmap());
+    ASSERT_TRUE(texture.create(8, 8));
+    EXPECT_EQ(minFilter(), GL_LINEAR);
+
+    FlagOverride framebuffers(hxogl_ext_EXT_framebuffer_object);
+    EXPECT_FALSE(texture.generateMipmap()) << "without the extension";
+    EXPECT_EQ(minFilter(), GL_LINEAR);
 }
 
 TEST_F(TextureGL, CopyAndAssignmentMakeIndependentTextures)

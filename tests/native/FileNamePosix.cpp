@@ -2,6 +2,9 @@
 // where names are bytes and the C library opens them as they are.
 #include "system/FileName.hpp"
 
+#include <cerrno>
+#include <cstring>
+
 namespace hx::priv
 {
 
@@ -18,6 +21,11 @@ std::FILE* openFile(const std::filesystem::path& name, const char* mode)
 void removeFile(const std::filesystem::path& name)
 {
     std::remove(name.c_str());
+}
+
+std::string getLastFileError()
+{
+    return std::strerror(errno);
 }
 
 std::string fileNameToUtf8(const std::filesystem::path& name)

@@ -3,7 +3,7 @@
 // fixtures, so that each decoder starts from a valid file. Usage: make-fuzz-seeds OUTPUT_DIR
 #include <halvex/graphics/Image.hpp>
 
-#include "graphics/ImageFixtures.hpp"
+#include "graphics/FormatFixtures.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -132,6 +132,8 @@ int main(int argc, char** argv)
     // The loader tests' hand-written files: the odd layouts and the damage
     // that the encoders above never produce.
     for (const auto& [name, bytes] : hxtest::fixtures::allFixtures())
+        files.emplace_back(name, bytes);
+    for (const auto& [name, bytes] : hxtest::fixtures::formatFixtures())
         files.emplace_back(name, bytes);
 
     // The stream target reads four behaviour bytes first: a well-behaved

@@ -224,6 +224,30 @@ TEST(String, Utf8DecodingIsStrictAndStaysInBounds)
     EXPECT_TRUE(hx::String::fromUtf8(static_cast<const char*>(nullptr), nullptr).isEmpty());
 }
 
+// The one-argument forms for titles and narrow file names: the same strict
+// decoder, ending at the terminator or at the view's end.
+TEST(String, Utf8InOneArgument)
+{
+    const Units32 greeting = {'G', 'r',    0xFC,   0xDF,   'e', ' ',    0x2013,
+                              ' ', 0x65E5, 0x672C, 0x8A9E, ' ', 0x1F600};
+    const char* utf8 = "Gr\xC3\xBC\xC3\x9F"
+                       "e \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xF0\x9F\x98\x80";
+    EXPECT_EQ(hx::String::fromUtf8(utf8).toUtf32(), greeting);
+    EXPECT_EQ(hx::String::fromUtf8(std::string_view(utf8)).toUtf32(), greeting);
+    EXPECT_EQ(hx::String::fromUtf8(std::string(utf8)).toUtf32(), greeting)
+        << "a std::string converts to a view";
+    // The narrow constructor reads the same bytes one by one, as ANSI.
+    EXPECT_NE(hx::String(utf8).toUtf32(), greeting);
+
+    EXPECT_TRUE(hx::String::fromUtf8(static_cast<const char*>(nullptr)).isEmpty());
+    EXPECT_TRUE(hx::String::fromUtf8("").isEmpty());
+    EXPECT_EQ(hx::String::fromUtf8("a\0b").toUtf32(), Units32({'a'}));
+    EXPECT_EQ(hx::String::fromUtf8(std::string_view("a\0b", 3)).toUtf32(), Units32({'a', 0, 'b'}));
+    EXPECT_EQ(hx::String::fromUtf8("x\xC3").toUtf32(), Units32({'x', 0xFFFD})) << "cut short at the end";
+    EXPECT_EQ(hx::String::fromUtf8(std::string_view("\xE2\x82\xAC", 2)).toUtf32(), Units32({0xFFFD}))
+        << "nothing read past the view";
+}
+
 struct Decode16Case
 {
     const char* what;

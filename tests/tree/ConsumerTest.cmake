@@ -8,13 +8,7 @@ set(work ${BUILD_DIR}/consumer-test)
 file(REMOVE_RECURSE ${work})
 set(prefix ${work}/prefix)
 
-function(run)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
-  if(NOT result EQUAL 0)
-    message(FATAL_ERROR "Failed (${result}): ${ARGN}\n${out}")
-  endif()
-  set(output "${out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/Run.cmake)
 
 # Configures, builds and returns the path of the executable NAME of the project
 # in SOURCE, the way the README says; multi-config generators put it in Release/.

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <initializer_list>
 
 #include <windows.h>
@@ -87,18 +88,6 @@ void sendKeys(std::initializer_list<WORD> keys, bool up)
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-// Past the time for which a sample of the modifier state is reused, by the
-// tick count that ages the sample: under Wine the count comes from the wine
-// server, and stands still while a loaded machine keeps the server waiting.
-void sendKeysAndWait(std::initializer_list<WORD> keys, bool up)
-{
-    sendKeys(keys, up);
-    const DWORD sent = GetTickCount();
-    do
-        Sleep(10);
-    while (GetTickCount() - sent < 40); // more than twice a timer tick, wherever the tick falls
-}
-
 // Under Wine, a window's activation reaching the display syncs the keyboard
 // state with the display's, where no key is down: it would undo keys sent
 // before it arrives, which on a loaded machine can be late. So the new window's
@@ -115,52 +104,59 @@ void letActivationArrive(CreatedWindow& window)
     takeEvents(*window);
 }
 
-TEST(EventTranslation, ModifiersAreTheKeyboardsStateWhenTheKeyIsProcessed)
+// The key presses among the events, letters only.
+Strings letterPresses(const Strings& events)
 {
-    const Strings expected = {"KeyPressed 0", "KeyPressed 0 control shift", "KeyPressed 0 alt win",
-                              "KeyPressed 0"};
+    Strings presses;
+    for (const std::string& event : events)
+    {
+        const std::string prefix = "KeyPressed ";
+        if (event.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const int code = std::atoi(event.c_str() + prefix.size());
+        if (code >= hx::Keyboard::A && code <= hx::Keyboard::Z)
+            presses.push_back(event);
+    }
+    return presses;
+}
+
+TEST(EventTranslation, ModifiersAreThoseThatCameWithTheKeyEvenWhenTheThreadIsLate)
+{
+    // Ctrl+A, Shift+B, Alt+C and a plain D, typed while the window's thread
+    // is held: by the time it handles them, every key is up again.
+    const Strings expected = {
+        key("KeyPressed", hx::Keyboard::A) + " control", key("KeyPressed", hx::Keyboard::B) + " shift",
+        key("KeyPressed", hx::Keyboard::C) + " alt", key("KeyPressed", hx::Keyboard::D)};
     // A late activation can still undo the first keys; a fault of the
     // translation shows in every attempt.
     std::vector<Strings> attempts;
     while (attempts.size() < 3 && (attempts.empty() || attempts.back() != expected))
     {
         CreatedWindow window;
+        window->pumping = true;
         letActivationArrive(window);
-        const auto pressA = [&] { SendMessageW(window.hwnd(), WM_KEYDOWN, 'A', keyFlags(0x1E)); };
-
-        pressA();
-        sendKeysAndWait({VK_LSHIFT, VK_LCONTROL}, false);
-        pressA();
-        sendKeysAndWait({VK_LSHIFT, VK_LCONTROL}, true);
-        sendKeysAndWait({VK_LMENU, VK_RWIN}, false);
-        pressA();
-        sendKeysAndWait({VK_LMENU, VK_RWIN}, true);
-        pressA();
-        attempts.push_back(takeEvents(*window));
+        for (const WORD modifier : {WORD(VK_LCONTROL), WORD(VK_LSHIFT), WORD(VK_LMENU), WORD(0)})
+        {
+            const WORD letter = modifier == VK_LCONTROL ? 'A'
+                                : modifier == VK_LSHIFT ? 'B'
+                                : modifier              ? 'C'
+                                                        : 'D';
+            if (modifier)
+                sendKeys({modifier}, false);
+            sendKeys({letter}, false);
+            sendKeys({letter}, true);
+            if (modifier)
+                sendKeys({modifier}, true);
+        }
+        Sleep(300);
+        // One poll takes what fits in its budget: poll until one brings nothing.
+        Strings events;
+        for (Strings more = takeEvents(*window); !more.empty(); more = takeEvents(*window))
+            events.insert(events.end(), more.begin(), more.end());
+        attempts.push_back(letterPresses(events));
     }
     EXPECT_EQ(attempts.back(), expected) << "after " << attempts.size() << " attempts; the first gave "
                                          << ::testing::PrintToString(attempts.front());
-}
-
-TEST(EventTranslation, AModifiersOwnKeyMessageIsNeverAnsweredFromAnOlderSample)
-{
-    CreatedWindow window;
-    const HWND h = window.hwnd();
-    const LPARAM shiftScan = keyFlags(MapVirtualKeyW(VK_LSHIFT, MAPVK_VK_TO_VSC));
-    const auto pressA = [&] { SendMessageW(h, WM_KEYDOWN, 'A', keyFlags(0x1E)); };
-
-    // No waiting: the key messages follow the state changes at once, well
-    // within the time a sample would otherwise be reused.
-    pressA();
-    sendKeys({VK_LSHIFT}, false);
-    SendMessageW(h, WM_KEYDOWN, VK_SHIFT, shiftScan);
-    pressA();
-    sendKeys({VK_LSHIFT}, true);
-    SendMessageW(h, WM_KEYUP, VK_SHIFT, shiftScan | (LPARAM(3) << 30));
-    pressA();
-    EXPECT_EQ(takeEvents(*window),
-              (Strings{"KeyPressed 0", key("KeyPressed", hx::Keyboard::LeftShift) + " shift",
-                       "KeyPressed 0 shift", key("KeyReleased", hx::Keyboard::LeftShift), "KeyPressed 0"}));
 }
 
 TEST(EventTranslation, RepeatedKeyDownsAndCharactersAreDroppedOnlyWithRepetitionOff)
@@ -366,7 +362,7 @@ TEST(EventTranslation, PointerTrackingFollowsTheClientAreaThroughEveryResize)
     UnregisterClassW(L"KeepsPositionChanges", GetModuleHandleW(NULL));
 }
 
-TEST(EventTranslation, HeldButtonCapturesThePointerUntilAMoveWithoutButtons)
+TEST(EventTranslation, APressCapturesThePointerUntilTheLastButtonIsUp)
 {
     // The other window first: creating one takes the focus from the one before.
     CreatedWindow other;
@@ -376,17 +372,23 @@ TEST(EventTranslation, HeldButtonCapturesThePointerUntilAMoveWithoutButtons)
 
     SendMessageW(h, WM_MOUSEMOVE, 0, point(5, 5));
     SendMessageW(h, WM_LBUTTONDOWN, MK_LBUTTON, point(5, 5));
-    SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, point(6, 6));
+    EXPECT_EQ(GetCapture(), h); // at the press, before any move
+    SendMessageW(h, WM_RBUTTONDOWN, MK_LBUTTON | MK_RBUTTON, point(5, 5));
+    SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON, point(-40, -50)); // dragged outside
     EXPECT_EQ(GetCapture(), h);
-    SendMessageW(h, WM_MOUSEMOVE, MK_LBUTTON, point(-40, -50)); // dragged outside, still captured
-    EXPECT_EQ(GetCapture(), h);
-    SendMessageW(h, WM_LBUTTONUP, 0, point(-40, -50));
-    EXPECT_EQ(GetCapture(), h); // the release alone does not end the capture
-    SendMessageW(h, WM_MOUSEMOVE, 0, point(-41, -50));
+    SendMessageW(h, WM_LBUTTONUP, MK_RBUTTON, point(-40, -50));
+    EXPECT_EQ(GetCapture(), h); // one button is still down
+    SendMessageW(h, WM_RBUTTONUP, 0, point(-40, -50));
     EXPECT_EQ(GetCapture(), nullptr);
 
-    // Each of the other buttons captures too, and a move never takes the capture
-    // away from another window.
+    // Capture taken by another window while a button is down: its release
+    // will go there, so it is reported here, where the pointer was last seen.
+    SendMessageW(h, WM_MBUTTONDOWN, MK_MBUTTON, point(7, 8));
+    SetCapture(other.hwnd());
+    ReleaseCapture();
+
+    // A move with a button held captures too, and a move never takes the
+    // capture away from another window.
     for (WPARAM button : {WPARAM(MK_RBUTTON), WPARAM(MK_MBUTTON), WPARAM(MK_XBUTTON1), WPARAM(MK_XBUTTON2)})
     {
         SendMessageW(h, WM_MOUSEMOVE, button | MK_SHIFT, point(5, 5));
@@ -397,12 +399,13 @@ TEST(EventTranslation, HeldButtonCapturesThePointerUntilAMoveWithoutButtons)
         ReleaseCapture();
     }
 
-    EXPECT_EQ(
-        takeEvents(*window),
-        (Strings{"MouseEntered", "MouseMoved 5,5", "MouseButtonPressed 0 at 5,5", "MouseMoved 6,6",
-                 "MouseLeft", "MouseMoved -40,-50", "MouseButtonReleased 0 at -40,-50", "MouseMoved -41,-50",
-                 "MouseEntered", "MouseMoved 5,5", "MouseMoved 5,5", "MouseMoved 5,5", "MouseMoved 5,5",
-                 "MouseMoved 5,5", "MouseMoved 5,5", "MouseMoved 5,5", "MouseMoved 5,5"}));
+    EXPECT_EQ(takeEvents(*window),
+              (Strings{"MouseEntered", "MouseMoved 5,5", "MouseButtonPressed 0 at 5,5",
+                       "MouseButtonPressed 1 at 5,5", "MouseLeft", "MouseMoved -40,-50",
+                       "MouseButtonReleased 0 at -40,-50", "MouseButtonReleased 1 at -40,-50",
+                       "MouseButtonPressed 2 at 7,8", "MouseButtonReleased 2 at 7,8", "MouseEntered",
+                       "MouseMoved 5,5", "MouseMoved 5,5", "MouseMoved 5,5", "MouseMoved 5,5",
+                       "MouseMoved 5,5", "MouseMoved 5,5", "MouseMoved 5,5", "MouseMoved 5,5"}));
 }
 
 TEST(EventTranslation, ResizedOncePerDragAndNeverForMinimiseOrSameSize)

@@ -24,16 +24,13 @@ public:
     // Delivered by the next message poll.
     void queueKeyPress(const hx::Event::KeyEvent& key) { messages.push_back(key); }
 
-    // Every event that exactly one poll produced, in order. A marker, a text
-    // event reported as the last message, ends the poll: popping until the
-    // queue is empty would poll again, for ever if every poll yields events.
+    // Every event that exactly one poll produced, in order: a drain ends
+    // after the events of one poll.
     std::vector<hx::Event> pollAll()
     {
-        markerDue = true;
         std::vector<hx::Event> result;
         hx::Event event;
-        while (popEvent(event, false) &&
-               !(event.type == hx::Event::TextEntered && event.text.codePoint == marker))
+        while (popEvent(event, false))
             result.push_back(event);
         return result;
     }
@@ -44,16 +41,10 @@ protected:
         for (const hx::Event::KeyEvent& key : messages)
             inputKey(true, key);
         messages.clear();
-        if (markerDue)
-            inputText(marker);
-        markerDue = false;
     }
 
 private:
-    static constexpr unsigned int marker = 0x10FFFF;
-
     std::vector<hx::Event::KeyEvent> messages;
-    bool markerDue = false;
 };
 
 } // namespace inputtest

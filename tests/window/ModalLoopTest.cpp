@@ -45,6 +45,10 @@ struct LoopRecord
     int turns = 0;
     int frames = 0;
     double longestPollMs = 0;
+    // The longest the loop was away, from before the press to after the
+    // release, and in which part of the script it was.
+    double longestHoldMs = 0;
+    const char* longestHoldWhen = "";
     // A frame whose cleared colour did not read back: drawing failed.
     int badFrames = 0;
     std::vector<hx::Event> events;
@@ -104,6 +108,13 @@ LoopRecord runLoop(hx::Window& window, const hxtest::Drag& input, AfterTurn afte
             }
         }
         const double pollMs = millisecondsSince(pollStart);
+        if (pollMs > record.longestHoldMs)
+        {
+            record.longestHoldMs = pollMs;
+            record.longestHoldWhen = input.done ? "after the release"
+                                     : down     ? "while down"
+                                                : "around the press";
+        }
         if (down && input.down)
         {
             ++record.turns;
@@ -128,19 +139,25 @@ LoopRecord runLoop(hx::Window& window, const hxtest::Drag& input)
 
 void report(const char* what, const LoopRecord& record)
 {
-    std::printf("[run] %s: %d turns, %d frames, longest poll %.1f ms, %zu events\n", what, record.turns,
-                record.frames, record.longestPollMs, record.events.size());
+    std::printf(
+        "[run] %s: %d turns, %d frames, longest poll %.1f ms, longest hold %.1f ms (%s), %zu events\n", what,
+        record.turns, record.frames, record.longestPollMs, record.longestHoldMs, record.longestHoldWhen,
+        record.events.size());
     std::fflush(stdout);
 }
+
+// The longest the application's loop may be kept away, from the press to
+// after the release, on a loaded machine: a pump's budget is 10 ms, and the
+// modal loop hands control back between its steps once the application has
+// waited 10 ms.
+constexpr double holdBound = 50.0;
 
 void expectLoopKeptTurning(const LoopRecord& record)
 {
     // About 1 s with the button down: a frozen loop turns once at most.
     EXPECT_GE(record.turns, 30);
     EXPECT_GE(record.frames, 30);
-    // A loop that held on would hold a poll for the whole drag; a loaded
-    // machine has made a turning one take 60 ms.
-    EXPECT_LT(record.longestPollMs, 100.0);
+    EXPECT_LE(record.longestHoldMs, holdBound) << record.longestHoldWhen;
     EXPECT_EQ(record.badFrames, 0);
 }
 
@@ -151,25 +168,34 @@ public:
     TestWindow() : hx::Window(hx::VideoMode(240, 160), "modal loop test")
     {
         setPosition({200, 200});
+        const auto start = Clock::now();
         hx::Event event;
         while (pollEvent(event))
         {
         }
+        firstPollMs = millisecondsSince(start);
+        std::printf("[run] first poll of a new window: %.1f ms\n", firstPollMs);
     }
+
+    double firstPollMs = 0;
 };
 
 struct DragCase
 {
     const char* name;
     bool border;
+    bool liveResize;
 };
 
 TEST(ModalLoop, DragsOfTheCaptionAndTheBorderKeepTheLoopTurning)
 {
-    for (const DragCase& drag : {DragCase{"caption", false}, DragCase{"border", true}})
+    for (const DragCase& drag : {DragCase{"caption", false, false}, DragCase{"border", true, false},
+                                 DragCase{"border, live resizing", true, true}})
     {
         SCOPED_TRACE(drag.name);
         TestWindow window;
+        EXPECT_LE(window.firstPollMs, holdBound);
+        window.setLiveResize(drag.liveResize);
         const HWND handle = window.getSystemHandle();
         const hx::Vector2<int> position = window.getPosition();
         const hx::Vector2<unsigned int> size = window.getSize();
@@ -193,11 +219,15 @@ TEST(ModalLoop, DragsOfTheCaptionAndTheBorderKeepTheLoopTurning)
             EXPECT_EQ(endPosition.y, position.y);
             EXPECT_NEAR(static_cast<int>(window.getSize().x), static_cast<int>(size.x) + 120, slackX);
             EXPECT_NEAR(static_cast<int>(window.getSize().y), static_cast<int>(size.y) + 80, slackY);
-            // Live resizing is off: one Resized, after the drag, with the final size.
+            // Without live resizing one Resized, after the drag, with the
+            // final size; with it, one for each step, the last with that size.
             const std::vector<hx::Event> resized = record.resized();
-            ASSERT_EQ(resized.size(), 1u);
-            EXPECT_EQ(resized[0].size.width, window.getSize().x);
-            EXPECT_EQ(resized[0].size.height, window.getSize().y);
+            if (drag.liveResize)
+                ASSERT_GE(resized.size(), 5u);
+            else
+                ASSERT_EQ(resized.size(), 1u);
+            EXPECT_EQ(resized.back().size.width, window.getSize().x);
+            EXPECT_EQ(resized.back().size.height, window.getSize().y);
         }
         else
         {
@@ -254,9 +284,7 @@ TEST(ModalLoop, ACaptionPressHeldStillHoldsNothingAndTheCloseBoxStillCloses)
         report("still press", record);
         // 500 ms: at least half the turns a 1 s drag must make.
         EXPECT_GE(record.turns, 15);
-        // A loop that held on would hold a poll for the whole drag; a loaded
-        // machine has made a turning one take 60 ms.
-        EXPECT_LT(record.longestPollMs, 100.0);
+        EXPECT_LE(record.longestHoldMs, holdBound) << record.longestHoldWhen;
         EXPECT_FALSE(record.has(hx::Event::MouseButtonPressed));
         EXPECT_FALSE(record.has(hx::Event::MouseButtonReleased));
     }
@@ -286,7 +314,7 @@ LRESULT CALLBACK watchMenuLoops(int code, WPARAM wParam, LPARAM lParam)
     return CallNextHookEx(NULL, code, wParam, lParam);
 }
 
-TEST(ModalLoop, TheSystemMenuOpenedWithAltSpaceHoldsNothing)
+TEST(ModalLoop, TheSystemMenuOpenedWithAltSpaceAndClosedWithEscapeHoldsNothing)
 {
     TestWindow window;
     SetForegroundWindow(window.getSystemHandle());
@@ -301,54 +329,72 @@ TEST(ModalLoop, TheSystemMenuOpenedWithAltSpaceHoldsNothing)
 
     int turns = 0;
     int turnsInMenu = 0;
-    double openingPollMs = 0;
-    double longestPollMs = 0;
+    double longestHoldMs = 0;
+    const char* longestHoldWhen = "";
+    bool escapeSent = false;
+    int escapes = 0;
+    bool wasOpen = false;
+    std::vector<hx::Event> events;
     const auto start = Clock::now();
-    while (millisecondsSince(start) < 700)
+    Clock::time_point closed{};
+    while (millisecondsSince(start) < 5000 &&
+           (closed == Clock::time_point{} || millisecondsSince(closed) < 300))
     {
         const bool menuWasOpen = menuLoopsEntered > menuLoopsLeft;
         const auto pollStart = Clock::now();
         hx::Event event;
         while (window.pollEvent(event))
-        {
-        }
+            events.push_back(event);
         const double pollMs = millisecondsSince(pollStart);
         ++turns;
-        // The poll that opens the menu waits for the system to make and show
-        // it, which no timer interrupts; what counts is the time it is open.
+        if (pollMs > longestHoldMs)
+        {
+            longestHoldMs = pollMs;
+            longestHoldWhen = escapeSent ? "closing" : menuWasOpen ? "open" : "opening";
+        }
         if (menuWasOpen)
         {
+            wasOpen = true;
             ++turnsInMenu;
-            longestPollMs = std::max(longestPollMs, pollMs);
+            // Open for a while, then closed the way a user closes it: Escape
+            // closes the menu and a second one leaves the menu mode.
+            if (escapes < 3 && millisecondsSince(start) > 700 + 200 * escapes)
+            {
+                hxtest::keyboardKey(VK_ESCAPE, true);
+                hxtest::keyboardKey(VK_ESCAPE, false);
+                escapeSent = true;
+                ++escapes;
+            }
         }
-        else
-        {
-            openingPollMs = std::max(openingPollMs, pollMs);
-        }
+        if (escapeSent && closed == Clock::time_point{} && menuLoopsLeft > 0)
+            closed = Clock::now();
         Sleep(1);
-    }
-    const bool wasOpen = menuLoopsEntered > menuLoopsLeft;
-    // Left from the application's side, while the menu's loop is suspended.
-    EndMenu();
-    for (int i = 0; i < 50 && menuLoopsEntered > menuLoopsLeft; ++i)
-    {
-        hx::Event event;
-        while (window.pollEvent(event))
-        {
-        }
-        Sleep(5);
     }
     UnhookWindowsHookEx(hook);
 
+    // The menu took the releases of Alt and Space: they are reported when it
+    // closes, so that no key stays down for the application.
+    int altReleased = 0;
+    int spaceReleased = 0;
+    for (const hx::Event& event : events)
+    {
+        if (event.type != hx::Event::KeyReleased)
+            continue;
+        altReleased += event.key.code == hx::Keyboard::LeftAlt;
+        spaceReleased += event.key.code == hx::Keyboard::Space;
+    }
+
     std::printf(
-        "[run] system menu: %d turns, %d with the menu open, opening poll %.1f ms, longest poll while "
-        "open %.1f ms\n",
-        turns, turnsInMenu, openingPollMs, longestPollMs);
+        "[run] system menu: %d turns, %d with the menu open, longest hold %.1f ms (%s); Alt released %d, "
+        "Space released %d\n",
+        turns, turnsInMenu, longestHoldMs, longestHoldWhen, altReleased, spaceReleased);
     EXPECT_EQ(menuLoopsEntered, 1);
     EXPECT_TRUE(wasOpen);
     EXPECT_GE(turnsInMenu, 20);
-    EXPECT_LT(longestPollMs, 50.0);
+    EXPECT_LE(longestHoldMs, holdBound) << longestHoldWhen;
     EXPECT_EQ(menuLoopsLeft, 1);
+    EXPECT_EQ(altReleased, 1);
+    EXPECT_EQ(spaceReleased, 1);
 }
 
 TEST(ModalLoop, AWindowClosedInsideASuspendedDragGoesCleanly)

@@ -25,10 +25,40 @@ public:
     {
     }
 
+    // Whether the point lies inside: the left and top edges count, the right
+    // and bottom ones do not, so rectangles that share an edge never both hold
+    // a point of it. A negative width or height spans to the left or up.
+    constexpr bool contains(const Vector2<T>& point) const
+    {
+        return inRange(point.x, left, width) && inRange(point.y, top, height);
+    }
+    constexpr bool contains(T x, T y) const { return contains(Vector2<T>(x, y)); }
+
+    // Whether the two share any area; rectangles that only touch do not, and
+    // one of width or height 0 shares none.
+    constexpr bool intersects(const Rect<T>& other) const
+    {
+        return overlaps(left, width, other.left, other.width) &&
+               overlaps(top, height, other.top, other.height);
+    }
+
     T left;
     T top;
     T width;
     T height;
+
+private:
+    static constexpr T lowEnd(T start, T length) { return length < 0 ? start + length : start; }
+    static constexpr T highEnd(T start, T length) { return length < 0 ? start : start + length; }
+    static constexpr bool inRange(T value, T start, T length)
+    {
+        return value >= lowEnd(start, length) && value < highEnd(start, length);
+    }
+    static constexpr bool overlaps(T startA, T lengthA, T startB, T lengthB)
+    {
+        return lowEnd(startA, lengthA) < highEnd(startB, lengthB) &&
+               lowEnd(startB, lengthB) < highEnd(startA, lengthA) && lengthA != 0 && lengthB != 0;
+    }
 };
 
 template <typename T>

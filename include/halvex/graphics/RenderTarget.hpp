@@ -24,12 +24,15 @@ class Transform;
 
 namespace priv
 {
+class AppliedStates;
 class PendingBatch;
-}
+} // namespace priv
 
 // Base of everything the graphics module draws into. It draws vertex arrays
-// through the fixed-function pipeline and remembers the OpenGL state it has
-// applied, so that consecutive draws re-apply only what changed.
+// through the fixed-function pipeline and remembers, with each context, the
+// OpenGL state applied there, so that consecutive draws re-apply only what
+// changed, also when two targets (a window and a render texture) take turns
+// in one context.
 //
 // Batching (on by default): consecutive draws with the same texture, blend
 // mode and shader, of primitives that can be joined, are collected into one
@@ -38,7 +41,8 @@ class PendingBatch;
 // - clear(), setView(), pushGLStates(), popGLStates(), resetGLStates();
 // - a draw that cannot join it, and any drawing or clearing of another target
 //   on the same thread;
-// - RenderWindow::display(), capture() and setActive();
+// - display() and setActive() of a window or render texture, also through a
+//   Window reference, and RenderWindow::capture();
 // - a change to a texture it uses (create, load, update, setSmooth,
 //   setRepeated, destruction) or to its shader (a parameter, a load, its
 //   destruction);
@@ -100,12 +104,14 @@ protected:
 
     // Draws what has been collected.
     void flushBatch();
+    // Forgets what has been collected, for a target that can no longer draw it.
+    void discardBatch();
 
 private:
     friend class priv::PendingBatch;
 
     // Flushes what another target has collected on this thread, then
-    // activates this one.
+    // activates this one and finds the record of its context.
     bool activateForDrawing();
     // Stops being the thread's collecting target.
     void releaseBatch();
@@ -121,18 +127,6 @@ private:
     void applyTransform(const Transform& transform);
     void applyTexture(const Texture* texture);
     void applyShader(const Shader* shader);
-
-    struct StatesCache
-    {
-        bool statesInitialized;
-        bool viewDirty;
-        BlendMode appliedBlendMode;
-        std::uint64_t boundTextureId;
-        bool modelviewIsIdentity;
-        // Where the client arrays point; null after a large draw, whose array
-        // may be gone by now.
-        const Vertex* arraysData;
-    };
 
     // Transformed vertices waiting to be drawn with one set of states. The
     // storage only grows, so a steady frame allocates nothing.
@@ -151,7 +145,14 @@ private:
 
     View defaultView;
     View view;
-    StatesCache stateCache;
+    // Renewed by every setView and resize, and unique to this target: the
+    // context's record holds the id of the view in force, so a draw applies
+    // its view only when another one, maybe another target's, is.
+    std::uint64_t viewId;
+    // What has been applied in the context this target last activated: the
+    // cache belongs to the context, which every target drawing there shares.
+    // Valid from activateForDrawing() to the end of the call.
+    priv::AppliedStates* applied;
     bool batching;
     Batch batch;
     // A strip's or fan's vertices, transformed, before they become triangles.

@@ -22,16 +22,15 @@ public:
 
     Vector2u getSize() const override;
 
-    // These three draw what batching has collected first (see RenderTarget);
-    // called through a Window reference they do not.
-    bool setActive(bool active = true) const;
-    void display();
-    // The window's current pixels (the back buffer), top row first.
+    // The window's current pixels (the back buffer), top row first; what
+    // batching has collected is drawn first.
     Image capture() const;
 
 protected:
     void onCreate() override;
     void onResize() override;
+    // setActive() and display() draw what batching has collected first.
+    void onContextUse() const override;
 
 private:
     bool activate(bool active) override;

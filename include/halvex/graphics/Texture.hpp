@@ -67,6 +67,11 @@ public:
     void setRepeated(bool repeated);
     bool isRepeated() const;
 
+    // Builds the smaller levels from the current pixels and samples through
+    // them when minified; an update or a new creation drops them again. False
+    // without a texture or without the driver's support.
+    bool generateMipmap();
+
     unsigned int getNativeHandle() const;
 
     // Exchanges storage, size and settings with another texture; both get a
@@ -81,9 +86,13 @@ public:
 
 private:
     friend class RenderTarget;
+    friend class RenderTexture;
     friend class Font;
 
     static unsigned int getValidSize(unsigned int size);
+    void dropMipmap();
+    // New contents drawn through a framebuffer, whose rows run bottom-up.
+    void markRendered();
     bool createStorage(unsigned int width, unsigned int height, bool coverage);
     // A font's page: 8-bit coverage alone that samples as white with that
     // alpha, a quarter of the memory of RGBA; read back and updated as RGBA
@@ -103,6 +112,7 @@ private:
     bool smooth;
     bool repeated;
     bool pixelsFlipped;
+    bool hasMipmap;
     bool coverage = false;
     // Identity of the contents, so a render target can skip re-binding.
     std::uint64_t cacheId;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <locale>
 #include <string>
+#include <string_view>
 
 namespace hx
 {
@@ -48,6 +49,13 @@ public:
     // Unicode "maximal subpart" practice; nothing is read outside [begin, end).
     static String fromUtf8(const unsigned char* begin, const unsigned char* end);
     static String fromUtf8(const char* begin, const char* end);
+
+    // UTF-8 text as most sources hold it (a literal in a UTF-8 source file, a
+    // configuration file, a name typed on another system), for window titles
+    // and narrow file names: String("...") reads the ANSI code page instead.
+    // A null pointer gives an empty string.
+    static String fromUtf8(const char* utf8);
+    static String fromUtf8(std::string_view utf8);
     static String fromUtf16(const unsigned short* begin, const unsigned short* end);
 
     std::string toAnsiString(const std::locale& locale = std::locale()) const;

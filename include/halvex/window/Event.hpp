@@ -86,6 +86,27 @@ public:
         float z;
     };
 
+    // Relative motion as the device reports it: no pointer acceleration, and
+    // it goes on at the screen's edge.
+    struct MouseMoveRawEvent
+    {
+        int deltaX;
+        int deltaY;
+    };
+
+    // The names are read from the window with getDroppedFiles().
+    struct FileDropEvent
+    {
+        unsigned int count;
+        int x;
+        int y;
+    };
+
+    struct ContentScaleEvent
+    {
+        float scale;
+    };
+
     // The values are part of the interface; 19 to 21 are reserved.
     enum EventType
     {
@@ -109,8 +130,16 @@ public:
         JoystickConnected = 17,
         JoystickDisconnected = 18,
         SensorChanged = 22,
+        // With Window::setRawMouseMotionEnabled(true).
+        MouseMovedRaw = 23,
+        // With Window::setFileDropAccepted(true): files dropped on the window,
+        // at a position in client coordinates.
+        FilesDropped = 24,
+        // The window's display scale changed (it moved to another screen, or
+        // the screen's setting changed); see Window::getContentScale.
+        ContentScaleChanged = 25,
 
-        Count = 23
+        Count = 26
     };
 
     EventType type;
@@ -128,6 +157,9 @@ public:
         JoystickMoveEvent joystickMove;
         JoystickButtonEvent joystickButton;
         SensorEvent sensor;
+        MouseMoveRawEvent mouseMoveRaw;
+        FileDropEvent fileDrop;
+        ContentScaleEvent contentScale;
     };
 };
 

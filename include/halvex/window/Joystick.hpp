@@ -7,6 +7,14 @@ namespace hx
 
 // Up to eight game controllers. Every query reads the state cached by the last
 // update(), which a window's event polling also runs; indices are not checked.
+//
+// Controllers that XInput drives (Xbox controllers and most current gamepads)
+// take the lowest free slot, with one layout: buttons 0 to 9 are A, B, X, Y,
+// LB, RB, Back, Start and the left and right stick presses; the left stick is
+// X and Y, the right stick U and V (-100 to 100, left and forward negative),
+// the left and right triggers Z and R (0 to 100), the d-pad PovX and PovY.
+// Such a controller is listed once, not a second time through winmm. Other
+// devices keep the slot of their winmm id.
 namespace Joystick
 {
 
@@ -51,6 +59,10 @@ bool isButtonPressed(unsigned int joystick, unsigned int button);
 float getAxisPosition(unsigned int joystick, Axis axis);
 
 Identification getIdentification(unsigned int joystick);
+
+// Sets the speeds of an XInput controller's low- and high-frequency motors,
+// from 0 to 1, until the next call; false for other devices and empty slots.
+bool setVibration(unsigned int joystick, float low, float high);
 
 // Refreshes the cache: connected joysticks are read, empty slots are probed
 // at most twice a second each.

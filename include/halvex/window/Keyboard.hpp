@@ -117,6 +117,11 @@ enum Key
     KeyCount
 };
 
+// Whether the key is held now, whichever window has the focus: the state of
+// the keyboard at the call, beside the events, which tell what happened in
+// order. Left and right modifiers are told apart; Unknown is never pressed.
+bool isKeyPressed(Key key);
+
 } // namespace Keyboard
 
 } // namespace hx

@@ -13,12 +13,16 @@
 #include <halvex/window/WindowStyle.hpp>
 
 #include <memory>
+#include <vector>
 
 namespace hx
 {
 
+class Cursor;
+
 namespace priv
 {
+class CursorImpl;
 class GlContext;
 class WindowImpl;
 } // namespace priv
@@ -53,6 +57,12 @@ public:
     // window holds fullscreen gives a window of the mode's size instead. When the
     // system refuses to make the window, that is said on the error stream and
     // the window stays closed.
+    //
+    // Both creations keep what was set on this object before: the framerate
+    // limit, vertical synchronisation, key repeat, the joystick threshold, live
+    // resizing, the cursor (its visibility, its image and the grab), raw mouse
+    // motion and file drops; a new object starts with no limit, no vertical
+    // synchronisation, key repeat on, the arrow, and the rest off.
     void create(VideoMode mode, const String& title, unsigned int style = Style::Default,
                 const ContextSettings& settings = ContextSettings());
 
@@ -84,6 +94,7 @@ public:
     Vector2<unsigned int> getSize() const;
     void setSize(const Vector2<unsigned int>& size);
 
+    // Titles are Unicode: for UTF-8 text, String::fromUtf8("Grüße").
     void setTitle(const String& title);
 
     // pixels: width * height RGBA quadruplets, rows top first.
@@ -91,9 +102,45 @@ public:
 
     void setVisible(bool visible);
     void setVerticalSyncEnabled(bool enabled);
-    // Over an adopted window whose class has a cursor, hiding has no effect:
-    // the window's own procedure sets the class's cursor after ours.
+    // Over the client area only; the frame keeps the system's cursors. While
+    // hidden, or showing a cursor of setMouseCursor, an adopted window's own
+    // procedure is not asked for a cursor there, so its class's cursor does
+    // not come back.
     void setMouseCursorVisible(bool visible);
+
+    // The cursor shown over the client area while the cursor is visible; the
+    // window does not own it (see Cursor).
+    void setMouseCursor(const Cursor& cursor);
+
+    // Keeps the pointer inside the client area while the window has the focus:
+    // let go when it loses the focus, taken again when it comes back, and
+    // following the window's moves and resizes.
+    void setMouseCursorGrabbed(bool grabbed);
+
+    // MouseMovedRaw events: the device's own relative motion, for a camera.
+    // The system delivers it to one window per process: the last one enabled;
+    // disabling it on any window ends it for the process.
+    void setRawMouseMotionEnabled(bool enabled);
+
+    // FilesDropped events for files dropped from the shell; off by default.
+    void setFileDropAccepted(bool accepted);
+
+    // The names of the files of the last FilesDropped event that pollEvent or
+    // waitEvent returned, in the order the shell gave them.
+    const std::vector<String>& getDroppedFiles() const;
+
+    // The window's DPI over 96: 1.5 on a screen set to 150 %. Sizes and
+    // positions stay in real pixels; an application scales its text and
+    // interface by this factor to keep their physical size, and updates it on
+    // ContentScaleChanged. 1 while closed.
+    float getContentScale() const;
+
+    // A borderless window covering its screen, on the same native window (its
+    // context, view, settings and events go on), without changing the display
+    // mode; false puts back the frame, position and size it had before. A
+    // window made with Style::Fullscreen changes back to the desktop's mode.
+    // Adopted windows are the application's to arrange: nothing happens.
+    void setFullscreen(bool fullscreen);
     void setKeyRepeatEnabled(bool enabled);
 
     // Off by default: a border drag gives one Resized event, when it ends. On,
@@ -103,8 +150,11 @@ public:
     // creates; an adopted window is pumped by the application's own loop).
     void setLiveResize(bool enabled);
 
-    // display() then waits so that frames are at least 1 / limit s apart; 0
-    // removes the limit.
+    // display() then sleeps what is left of 1 / limit s since the previous
+    // limited display(), so frames are 1 / limit s apart on average. The
+    // sleep is in whole milliseconds, cut down, so one interval can be up to a
+    // millisecond shorter (15.8 ms were measured at 60), and a frame that came
+    // late is not made up for. 0 removes the limit.
     void setFramerateLimit(unsigned int limit);
 
     void setJoystickThreshold(float threshold);
@@ -127,15 +177,38 @@ protected:
     // Called whenever getSize() changes.
     virtual void onResize();
 
+    // Called by setActive() and display() before they use the context, so that
+    // a window that defers drawing (a render window collecting a batch) draws
+    // it first, whichever class the call goes through.
+    virtual void onContextUse() const;
+
 private:
     void filterEvent(const Event& event);
     void initialize();
+
+    void applySettings();
 
     std::unique_ptr<priv::WindowImpl> impl;
     std::unique_ptr<priv::GlContext> context;
     Clock clock;
     Time frameTimeLimit;
     Vector2<unsigned int> size;
+
+    // What the user set, kept across creations.
+    struct Settings
+    {
+        bool verticalSync = false;
+        bool keyRepeat = true;
+        bool cursorVisible = true;
+        bool cursorGrabbed = false;
+        bool liveResize = false;
+        bool rawMouseMotion = false;
+        bool fileDrop = false;
+        float joystickThreshold = 0.1f;
+        std::weak_ptr<priv::CursorImpl> cursor;
+    };
+    Settings settings;
+    std::vector<String> droppedFiles;
 };
 
 } // namespace hx

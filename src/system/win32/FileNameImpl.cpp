@@ -1,5 +1,7 @@
 #include "system/FileName.hpp"
 
+#include "system/win32/Win32Error.hpp"
+
 #include <halvex/system/String.hpp>
 
 #include <windows.h>
@@ -50,6 +52,13 @@ std::FILE* openFile(const std::filesystem::path& name, const char* mode)
 void removeFile(const std::filesystem::path& name)
 {
     _wremove(name.c_str());
+}
+
+std::string getLastFileError()
+{
+    // The C runtime's file functions leave the system's error code in place.
+    const std::basic_string<unsigned char> text = getErrorString(GetLastError()).toUtf8();
+    return std::string(text.begin(), text.end());
 }
 
 std::string fileNameToUtf8(const std::filesystem::path& name)

@@ -29,9 +29,11 @@ void setAwareness()
             "SetProcessDpiAwareness");
         if (setAwareness)
         {
-            const int processSystemDpiAware = 1;
+            // Per monitor: a window that moves to a screen of another scale is told
+            // (WM_DPICHANGED) instead of being stretched by the system.
+            const int processPerMonitorDpiAware = 2;
             // E_ACCESSDENIED means that the awareness is already set: done too.
-            const HRESULT result = setAwareness(processSystemDpiAware);
+            const HRESULT result = setAwareness(processPerMonitorDpiAware);
             if (result != E_INVALIDARG)
             {
                 FreeLibrary(shcore);

@@ -2,6 +2,7 @@
 
 #include "system/win32/Win32Error.hpp"
 #include "window/win32/JoystickDriver.hpp"
+#include "window/win32/XInputDriver.hpp"
 
 #include <halvex/system/Clock.hpp>
 #include <halvex/system/Err.hpp>
@@ -23,10 +24,13 @@ static_assert(sizeof(JOYCAPSW) == 728, "winmm checks the size argument against i
 struct ConnectionCacheEntry
 {
     bool connected = false;
-    Clock timer;
+    Time probedAt;
 };
 
+// One clock for every entry, read once per round of probes.
+Clock cacheClock;
 ConnectionCacheEntry connectionCache[Joystick::Count];
+ConnectionCacheEntry xinputCache[JoystickImpl::XInputUserCount];
 const Time connectionRefreshDelay = milliseconds(500);
 
 bool probe(unsigned int index)
@@ -36,6 +40,63 @@ bool probe(unsigned int index)
     info.dwFlags = 0;
     return JoystickDriver::get().getPosEx(index, &info) == JOYERR_NOERROR;
 }
+
+bool probeXInput(unsigned int user)
+{
+    const XInputDriver& xinput = XInputDriver::get();
+    XINPUT_STATE state = {};
+    return xinput.getState && xinput.getState(user, &state) == ERROR_SUCCESS;
+}
+
+template <typename Probe>
+bool cachedProbe(ConnectionCacheEntry& entry, Time now, Probe probe)
+{
+    if (now - entry.probedAt > connectionRefreshDelay)
+    {
+        entry.probedAt = now;
+        entry.connected = probe();
+    }
+    return entry.connected;
+}
+
+String xinputName(BYTE subType)
+{
+    switch (subType)
+    {
+    case XINPUT_DEVSUBTYPE_GAMEPAD:
+        return String("XInput Gamepad");
+    case XINPUT_DEVSUBTYPE_WHEEL:
+        return String("XInput Wheel");
+    case XINPUT_DEVSUBTYPE_ARCADE_STICK:
+        return String("XInput Arcade Stick");
+    // NOTE: spelled XINPUT_DEVSUBTYPE_FLIGHT_SICK by mingw-w64's header.
+    case 0x04:
+        return String("XInput Flight Stick");
+    case XINPUT_DEVSUBTYPE_DANCE_PAD:
+        return String("XInput Dance Pad");
+    case XINPUT_DEVSUBTYPE_GUITAR:
+    case XINPUT_DEVSUBTYPE_GUITAR_ALTERNATE:
+    case XINPUT_DEVSUBTYPE_GUITAR_BASS:
+        return String("XInput Guitar");
+    case XINPUT_DEVSUBTYPE_DRUM_KIT:
+        return String("XInput Drum Kit");
+    case XINPUT_DEVSUBTYPE_ARCADE_PAD:
+        return String("XInput Arcade Pad");
+    default:
+        return String("XInput Controller");
+    }
+}
+
+// What XInputGetCapabilitiesEx fills: the capabilities, then the USB ids.
+struct CapabilitiesEx
+{
+    XINPUT_CAPABILITIES capabilities;
+    WORD vendorId;
+    WORD productId;
+    WORD productVersion;
+    WORD unknown1;
+    DWORD unknown2;
+};
 
 // -100 at min, 100 at max. A device that declares an empty range (usually
 // for an axis it lacks) reads 0 there instead of a division by zero.
@@ -124,31 +185,41 @@ String getDeviceName(unsigned int index, const JOYCAPSW& caps)
 
 void JoystickImpl::initialize()
 {
+    const Time probedAt = now();
     for (unsigned int i = 0; i < Joystick::Count; ++i)
-    {
-        connectionCache[i].connected = probe(i);
-        connectionCache[i].timer.restart();
-    }
+        connectionCache[i] = {probe(i), probedAt};
+    for (unsigned int user = 0; user < XInputUserCount; ++user)
+        xinputCache[user] = {probeXInput(user), probedAt};
+}
+
+Time JoystickImpl::now()
+{
+    return cacheClock.getElapsedTime();
 }
 
 void JoystickImpl::cleanup() {}
 
-bool JoystickImpl::isConnected(unsigned int index)
+bool JoystickImpl::isConnected(unsigned int index, Time now)
 {
-    ConnectionCacheEntry& entry = connectionCache[index];
-    if (entry.timer.getElapsedTime() > connectionRefreshDelay)
-    {
-        entry.timer.restart();
-        entry.connected = probe(index);
-    }
-    return entry.connected;
+    return cachedProbe(connectionCache[index], now, [index] { return probe(index); });
+}
+
+bool JoystickImpl::isXInputConnected(unsigned int user, Time now)
+{
+    return cachedProbe(xinputCache[user], now, [user] { return probeXInput(user); });
 }
 
 bool JoystickImpl::open(unsigned int joystickIndex)
 {
     index = joystickIndex;
+    xinputUser = -1;
     if (JoystickDriver::get().getDevCaps(index, &caps, sizeof(caps)) != JOYERR_NOERROR)
         return false;
+    if (XInputDriver::get().getState && isXInputDevice(caps.wMid, caps.wPid))
+    {
+        connectionCache[index].connected = false;
+        return false;
+    }
 
     identification.name = getDeviceName(index, caps);
     identification.manufacturerId = caps.wMid;
@@ -156,11 +227,63 @@ bool JoystickImpl::open(unsigned int joystickIndex)
     return true;
 }
 
-void JoystickImpl::close() {}
+bool JoystickImpl::openXInput(unsigned int user)
+{
+    const XInputDriver& xinput = XInputDriver::get();
+    XINPUT_CAPABILITIES capabilities = {};
+    if (!xinput.getCapabilities || xinput.getCapabilities(user, 0, &capabilities) != ERROR_SUCCESS)
+    {
+        // Gone since the probe: not asked again before the next one.
+        xinputCache[user].connected = false;
+        return false;
+    }
+    xinputUser = static_cast<int>(user);
+    identification.name = xinputName(capabilities.SubType);
+    // The ids are only in the unnamed call (not in every XInput), else in the
+    // HID devices under XInput, else Microsoft's.
+    CapabilitiesEx extended = {};
+    identification.manufacturerId = 0x045E;
+    identification.productId = 0;
+    if (xinput.getCapabilitiesEx && xinput.getCapabilitiesEx(1, user, 0, &extended) == ERROR_SUCCESS)
+    {
+        identification.manufacturerId = extended.vendorId;
+        identification.productId = extended.productId;
+    }
+    else
+    {
+        getXInputDeviceIds(identification.manufacturerId, identification.productId);
+    }
+    return true;
+}
+
+bool JoystickImpl::setVibration(float low, float high)
+{
+    const XInputDriver& xinput = XInputDriver::get();
+    if (xinputUser < 0 || !xinput.setState)
+        return false;
+    auto speed = [](float value) {
+        const float clamped = value < 0.f ? 0.f : (value > 1.f ? 1.f : value);
+        return static_cast<WORD>(clamped * 65535.f + 0.5f);
+    };
+    XINPUT_VIBRATION vibration = {speed(low), speed(high)};
+    return xinput.setState(static_cast<DWORD>(xinputUser), &vibration) == ERROR_SUCCESS;
+}
+
+void JoystickImpl::close()
+{
+    xinputUser = -1;
+}
 
 JoystickCapabilities JoystickImpl::getCapabilities() const
 {
     JoystickCapabilities capabilities;
+    if (xinputUser >= 0)
+    {
+        capabilities.buttonCount = 10;
+        for (bool& axis : capabilities.axes)
+            axis = true;
+        return capabilities;
+    }
     capabilities.buttonCount = std::min<unsigned int>(caps.wNumButtons, Joystick::ButtonCount);
     capabilities.axes[Joystick::X] = true;
     capabilities.axes[Joystick::Y] = true;
@@ -178,7 +301,7 @@ Joystick::Identification JoystickImpl::getIdentification() const
     return identification;
 }
 
-JoystickState JoystickImpl::update()
+JoystickState JoystickImpl::updateWinmm()
 {
     JoystickState state;
 

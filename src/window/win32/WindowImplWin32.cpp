@@ -50,8 +50,8 @@ WindowImpl* WindowImpl::create(WindowHandle handle)
 }
 
 WindowImplWin32::WindowImplWin32(WindowHandle adoptedHandle)
-    : handle(adoptedHandle), subclassedProcedure(0), cursor(NULL), icon(NULL), keyRepeatEnabled(true),
-      lastSize(0, 0), resizing(false), highSurrogate(0), mouseInside(false), clientArea(), capturing(false),
+    : handle(adoptedHandle), subclassedProcedure(0), icon(NULL), keyRepeatEnabled(true), lastSize(0, 0),
+      resizing(false), highSurrogate(0), mouseInside(false), clientArea(), capturing(false),
       ownsHandle(false), liveResize(false)
 {
     setProcessDpiAware();
@@ -69,7 +69,7 @@ WindowImplWin32::WindowImplWin32(WindowHandle adoptedHandle)
 
 WindowImplWin32::WindowImplWin32(VideoMode mode, const String& title, unsigned int style,
                                  const ContextSettings& /* settings: for the context, not the window */)
-    : handle(NULL), subclassedProcedure(0), cursor(NULL), icon(NULL), keyRepeatEnabled(true),
+    : handle(NULL), subclassedProcedure(0), icon(NULL), keyRepeatEnabled(true),
       lastSize(mode.width, mode.height), resizing(false), highSurrogate(0), mouseInside(false), clientArea(),
       capturing(false), ownsHandle(true), liveResize(false), modalLoop(new ModalLoop)
 {
@@ -115,6 +115,8 @@ WindowImplWin32::WindowImplWin32(VideoMode mode, const String& title, unsigned i
         height = rectangle.bottom - rectangle.top;
     }
 
+    createdStyle = windowStyle;
+
     // The messages sent during this call are not translated: handle is still null.
     HWND created = CreateWindowExW(0, className, title.toWideString().c_str(), windowStyle, left, top, width,
                                    height, NULL, NULL, GetModuleHandleW(NULL), this);
@@ -143,6 +145,10 @@ WindowImplWin32::~WindowImplWin32()
     {
         // The application may have destroyed its window already; its last
         // message took the subclass with it.
+        // The clip rectangle and the raw mouse are the process's, not the
+        // window's; and the window's drops go back to its application.
+        if (IsWindow(handle))
+            releaseDesktop();
         if (subclassedProcedure && IsWindow(handle))
         {
             const auto id = reinterpret_cast<UINT_PTR>(this);
@@ -251,12 +257,6 @@ void WindowImplWin32::setVisible(bool visible)
     ShowWindow(handle, visible ? SW_SHOW : SW_HIDE);
 }
 
-void WindowImplWin32::setMouseCursorVisible(bool visible)
-{
-    cursor = visible ? LoadCursorW(NULL, IDC_ARROW) : NULL;
-    SetCursor(cursor);
-}
-
 void WindowImplWin32::setKeyRepeatEnabled(bool enabled)
 {
     keyRepeatEnabled = enabled;
@@ -327,15 +327,26 @@ void WindowImplWin32::switchToFullscreen(const VideoMode& mode)
     fullscreenWindow = this;
 }
 
-void WindowImplWin32::cleanup()
+bool WindowImplWin32::fullscreenWindowIsThis() const
+{
+    return fullscreenWindow == this;
+}
+
+void WindowImplWin32::leaveDisplayMode()
 {
     if (fullscreenWindow == this)
     {
         ChangeDisplaySettingsW(NULL, 0);
         fullscreenWindow = nullptr;
     }
+}
+
+void WindowImplWin32::cleanup()
+{
+    leaveDisplayMode();
 
     setMouseCursorVisible(true);
+    releaseDesktop();
     setTracking(false);
 
     // Only our own capture: another window of the thread may hold it.

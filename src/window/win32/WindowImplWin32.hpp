@@ -4,10 +4,12 @@
 #include "window/win32/ModalLoop.hpp"
 
 #include <halvex/system/Vector2.hpp>
+#include <halvex/window/Keyboard.hpp>
 #include <halvex/window/VideoMode.hpp>
 
 #include <windows.h>
 
+#include <bitset>
 #include <cstdint>
 #include <memory>
 
@@ -53,9 +55,17 @@ public:
     bool hasFocus() const override;
     void setLiveResize(bool enabled) override;
 
+    // The desktop side, in WindowDesktop.cpp.
+    void setMouseCursor(const std::shared_ptr<CursorImpl>& cursor) override;
+    void setMouseCursorGrabbed(bool grabbed) override;
+    void setRawMouseMotionEnabled(bool enabled) override;
+    void setFileDropAccepted(bool accepted) override;
+    void setFullscreen(bool fullscreen) override;
+    float getContentScale() const override;
+
 protected:
     // Pumps the pending messages of the calling thread, up to 1024 of them or
-    // 0.1 s, so that a flood from another thread cannot hold the caller; what
+    // 10 ms, so that a flood from another thread cannot hold the caller; what
     // is left is taken by the next call, in order. Nothing for an adopted window,
     // whose messages the application pumps. Returns while a modal loop of the
     // system still runs; the next call resumes it.
@@ -72,25 +82,26 @@ private:
         bool win;
     };
 
-    // NOTE: each GetAsyncKeyState can cost a round trip to a display server
-    // (3 to 40 us under Wine, up to a hundred bare SendMessageW), so the state
-    // is sampled and the sample reused for up to one Windows timer tick
-    // (~16 ms of GetTickCount, which under Wine the wine server advances). A
-    // change of the modifiers this window hears of (their own key messages, a
-    // change of its focus) takes a new sample at once, so a sample can only lag
-    // behind a change the window was not told of, and by one tick at most.
-    // Each window keeps its own sample, since only its own messages tell it
-    // when the sample is stale.
+    // NOTE: each GetKeyState costs a round trip to the wine server (3 to 40 us,
+    // up to a hundred bare SendMessageW), so the state is sampled once and the
+    // sample kept until it may be stale. The state GetKeyState reports changes
+    // only as the thread takes input messages from its queue, and every message
+    // that can change the modifiers for this window says so: their own key
+    // messages, a change of its focus, the end of a modal loop (which takes the
+    // keys typed while it runs). Each window keeps its own sample, since only
+    // its own messages tell it when the sample is stale.
     struct ModifierSample
     {
         Modifiers modifiers;
-        DWORD takenAt;
         bool valid;
     };
 
     static void registerWindowClass();
     static void pumpMessages();
     void switchToFullscreen(const VideoMode& mode);
+    // Whether this window changed the display mode; and the change undone.
+    bool fullscreenWindowIsThis() const;
+    void leaveDisplayMode();
     void cleanup();
     void setTracking(bool track);
     Modifiers currentModifiers();
@@ -102,9 +113,29 @@ private:
     void translateMessage(UINT message, WPARAM wParam, LPARAM lParam);
     void translateModalLoop(UINT message);
     void translateKey(bool pressed, WPARAM wParam, LPARAM lParam);
+    void releaseKeysTakenByMenu();
     void translateCharacter(WPARAM wParam, LPARAM lParam);
     void translateWheel(UINT message, WPARAM wParam, LPARAM lParam);
+    void translateButton(UINT message, WPARAM wParam, LPARAM lParam);
     void translateMouseMove(WPARAM wParam, LPARAM lParam);
+    // The messages of the desktop around the window (WindowDesktop.cpp).
+    void translateDesktopMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    void translateRawInput(LPARAM lParam);
+    void translateDroppedFiles(WPARAM wParam);
+    void translateDpiChange(WPARAM wParam, LPARAM lParam);
+
+    // What shows over the client area: nothing while hidden, else the user's
+    // cursor while it lives and has an image, else the arrow.
+    HCURSOR clientCursor() const;
+    // Whether the window answers WM_SETCURSOR over its client area itself
+    // instead of letting the procedures below choose: always for a created
+    // window, for an adopted one only when hidden or given a cursor.
+    bool holdsClientCursor() const;
+    // Clips the pointer to the client area while grabbed and focused, and lets
+    // it go otherwise.
+    void updateGrab();
+    void releaseDesktop();
+    void captureChanged(HWND newCapture);
 
     // The window procedures: of the library's class, and of an adopted window's
     // entry in its subclass chain.
@@ -117,7 +148,6 @@ private:
     // procedure as it was right after subclassing (the chain's dispatcher);
     // 0 otherwise.
     LONG_PTR subclassedProcedure;
-    HCURSOR cursor;
     HICON icon;
     bool keyRepeatEnabled;
     Vector2<unsigned int> lastSize;
@@ -129,6 +159,15 @@ private:
     RECT clientArea;
     // This window took the pointer capture and has not lost it since.
     bool capturing;
+    // The buttons whose press was reported and whose release was not, one bit
+    // per Mouse::Button; and where the pointer was last seen, in client
+    // coordinates, for the releases that the system delivers elsewhere.
+    unsigned int buttonsDown = 0;
+    POINT pointer = {};
+    // The keys whose press was reported and whose release was not, by
+    // virtual key, and the key each press reported.
+    std::bitset<256> keysDown;
+    Keyboard::Key keyOfDown[256] = {};
     // True for a window created here: destroyed and counted by this object.
     // Adoption cannot be read from subclassedProcedure alone, which stays 0
     // when subclassing fails.
@@ -138,6 +177,26 @@ private:
     ModifierSample modifierSample = {};
     // Created windows only.
     std::unique_ptr<ModalLoop> modalLoop;
+
+    // The desktop side.
+    bool cursorVisible = true;
+    std::weak_ptr<CursorImpl> userCursor;
+    bool cursorGrabbed = false;
+    // This window set the system's clip rectangle and has not let it go.
+    bool clipping = false;
+    bool rawMouseMotion = false;
+    // The last absolute position of a device that reports positions (a pen,
+    // a remote session), for turning them into motion.
+    POINT rawAbsolute = {};
+    bool rawAbsoluteValid = false;
+    bool fileDropAccepted = false;
+    // A created window's style as made, to come back to from Style::Fullscreen.
+    DWORD createdStyle = 0;
+    // What setFullscreen(true) replaced, put back by setFullscreen(false).
+    bool borderless = false;
+    LONG windowedStyle = 0;
+    LONG windowedExStyle = 0;
+    RECT windowedRect = {};
 };
 
 } // namespace priv

@@ -10,6 +10,7 @@
 
 #include <commctrl.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace hx::priv
@@ -18,9 +19,12 @@ namespace hx::priv
 namespace
 {
 
+// As of the message being handled: GetKeyState follows the thread's input
+// queue, so a thread that handles a key late still sees the modifiers that
+// went with it.
 bool isKeyDown(int virtualKey)
 {
-    return (GetAsyncKeyState(virtualKey) & 0x8000) != 0;
+    return (GetKeyState(virtualKey) & 0x8000) != 0;
 }
 
 int lowWordX(LPARAM lParam)
@@ -74,18 +78,19 @@ void WindowImplWin32::pumpMessages()
     // NOTE: another thread can post faster than this one dispatches, so a pump
     // that waits for an empty queue may never end; the rest of a flood waits in
     // the system's queue, in order, for the next pump, and the caller gets the
-    // events taken so far. Under Wine a dispatch takes 90 to 170 us.
+    // events taken so far. The budget is checked before each dispatch, so a
+    // pump lasts at most the budget plus one dispatch (90 to 170 us under Wine,
+    // more on a loaded machine).
     const unsigned int maximumMessages = 1024;
-    const Time budget = milliseconds(100);
+    const Time budget = milliseconds(10);
     Clock clock;
     MSG message;
-    for (unsigned int taken = 0; taken < maximumMessages && PeekMessageW(&message, NULL, 0, 0, PM_REMOVE);
+    for (unsigned int taken = 0; taken < maximumMessages && clock.getElapsedTime() < budget &&
+                                 PeekMessageW(&message, NULL, 0, 0, PM_REMOVE);
          ++taken)
     {
         TranslateMessage(&message);
         DispatchMessageW(&message);
-        if (clock.getElapsedTime() >= budget)
-            break;
     }
 }
 
@@ -96,16 +101,13 @@ bool WindowImplWin32::pumpsMessages() const
 
 WindowImplWin32::Modifiers WindowImplWin32::currentModifiers()
 {
-    const DWORD reuseFor = 16;
-    const DWORD now = GetTickCount();
-    if (!modifierSample.valid || now - modifierSample.takenAt >= reuseFor)
+    if (!modifierSample.valid)
     {
         Modifiers& modifiers = modifierSample.modifiers;
         modifiers.alt = isKeyDown(VK_MENU);
         modifiers.control = isKeyDown(VK_CONTROL);
         modifiers.shift = isKeyDown(VK_SHIFT);
         modifiers.win = isKeyDown(VK_LWIN) || isKeyDown(VK_RWIN);
-        modifierSample.takenAt = now;
         modifierSample.valid = true;
     }
     return modifierSample.modifiers;
@@ -135,8 +137,32 @@ void WindowImplWin32::translateKey(bool pressed, WPARAM wParam, LPARAM lParam)
     if (isModifierKey(wParam))
         modifierSample.valid = false;
     const Modifiers modifiers = currentModifiers();
-    inputKey(pressed, Event::KeyEvent{virtualKeyCodeToHX(wParam, lParam), modifiers.alt, modifiers.control,
-                                      modifiers.shift, modifiers.win});
+    const Event::KeyEvent key{virtualKeyCodeToHX(wParam, lParam), modifiers.alt, modifiers.control,
+                              modifiers.shift, modifiers.win};
+    const std::size_t virtualKey = wParam & 0xFF;
+    keysDown[virtualKey] = pressed;
+    if (pressed)
+        keyOfDown[virtualKey] = key.code;
+    inputKey(pressed, key);
+}
+
+void WindowImplWin32::releaseKeysTakenByMenu()
+{
+    // NOTE: a menu's loop takes the key messages while it runs: the releases
+    // of the keys that opened it (Alt, Space, F10) never come here. Each key
+    // reported down that the input state now has up is released here instead.
+    if (keysDown.none())
+        return;
+    modifierSample.valid = false;
+    const Modifiers modifiers = currentModifiers();
+    for (std::size_t virtualKey = 0; virtualKey < keysDown.size(); ++virtualKey)
+    {
+        if (!keysDown[virtualKey] || isKeyDown(static_cast<int>(virtualKey)))
+            continue;
+        keysDown[virtualKey] = false;
+        inputKey(false, Event::KeyEvent{keyOfDown[virtualKey], modifiers.alt, modifiers.control,
+                                        modifiers.shift, modifiers.win});
+    }
 }
 
 void WindowImplWin32::translateCharacter(WPARAM wParam, LPARAM lParam)
@@ -179,10 +205,60 @@ void WindowImplWin32::translateWheel(UINT message, WPARAM wParam, LPARAM lParam)
         inputWheel(Mouse::HorizontalWheel, static_cast<float>(-delta / 120.0), position.x, position.y);
 }
 
+void WindowImplWin32::translateButton(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool pressed = isButtonDown(message);
+    const Mouse::Button button = buttonOf(message, wParam);
+    pointer = {lowWordX(lParam), highWordY(lParam)};
+
+    // Captured from the press on, so that the release comes here even when the
+    // pointer leaves at once; let go when the last button is up.
+    const unsigned int bit = 1u << button;
+    if (pressed)
+    {
+        buttonsDown |= bit;
+        if (!capturing)
+        {
+            SetCapture(handle);
+            capturing = true;
+        }
+    }
+    else
+    {
+        buttonsDown &= ~bit;
+    }
+    inputMouseButton(pressed, button, pointer.x, pointer.y);
+    if (!pressed && buttonsDown == 0 && capturing)
+    {
+        ReleaseCapture();
+        capturing = false;
+    }
+}
+
+void WindowImplWin32::captureChanged(HWND newCapture)
+{
+    capturing = newCapture == handle;
+    if (capturing)
+        return;
+
+    // The releases of the buttons still down will go to whoever took the
+    // capture: reported here, so that every press has its release.
+    for (unsigned int button = 0; buttonsDown != 0; ++button)
+    {
+        const unsigned int bit = 1u << button;
+        if (buttonsDown & bit)
+        {
+            buttonsDown &= ~bit;
+            inputMouseButton(false, static_cast<Mouse::Button>(button), pointer.x, pointer.y);
+        }
+    }
+}
+
 void WindowImplWin32::translateMouseMove(WPARAM wParam, LPARAM lParam)
 {
     const int x = lowWordX(lParam);
     const int y = highWordY(lParam);
+    pointer = {x, y};
 
     // Keep the motion coming while a button that went down here is held.
     // NOTE: whether we hold the capture is followed through WM_CAPTURECHANGED
@@ -229,7 +305,7 @@ void WindowImplWin32::translateMessage(UINT message, WPARAM wParam, LPARAM lPara
 
     case WM_SETCURSOR:
         if (LOWORD(lParam) == HTCLIENT)
-            SetCursor(cursor);
+            SetCursor(clientCursor());
         break;
 
     case WM_CLOSE:
@@ -240,6 +316,7 @@ void WindowImplWin32::translateMessage(UINT message, WPARAM wParam, LPARAM lPara
         // Every change of the client area passes through here, also for a
         // window whose own procedure never asks for WM_SIZE.
         refreshClientArea();
+        updateGrab();
         break;
 
     case WM_SIZE:
@@ -271,6 +348,7 @@ void WindowImplWin32::translateMessage(UINT message, WPARAM wParam, LPARAM lPara
         // Whatever was pressed or released meanwhile went to another window.
         modifierSample.valid = false;
         inputFocus(message == WM_SETFOCUS);
+        updateGrab();
         break;
 
     case WM_CHAR:
@@ -297,8 +375,7 @@ void WindowImplWin32::translateMessage(UINT message, WPARAM wParam, LPARAM lPara
     case WM_MBUTTONUP:
     case WM_XBUTTONDOWN:
     case WM_XBUTTONUP:
-        inputMouseButton(isButtonDown(message), buttonOf(message, wParam), lowWordX(lParam),
-                         highWordY(lParam));
+        translateButton(message, wParam, lParam);
         break;
 
     case WM_MOUSEMOVE:
@@ -307,7 +384,7 @@ void WindowImplWin32::translateMessage(UINT message, WPARAM wParam, LPARAM lPara
 
     case WM_CAPTURECHANGED:
         // lParam is the window that now has the capture, if any.
-        capturing = reinterpret_cast<HWND>(lParam) == handle;
+        captureChanged(reinterpret_cast<HWND>(lParam));
         break;
 
     case WM_MOUSELEAVE:
@@ -319,6 +396,7 @@ void WindowImplWin32::translateMessage(UINT message, WPARAM wParam, LPARAM lPara
         break;
 
     default:
+        translateDesktopMessage(message, wParam, lParam);
         break;
     }
 }
@@ -338,6 +416,11 @@ void WindowImplWin32::translateModalLoop(UINT message)
     // A drag that did not report each step reports its end.
     if (message == WM_EXITSIZEMOVE)
         reportSizeIfChanged();
+    // The loop took whatever keys were typed meanwhile.
+    if (!entered)
+        modifierSample.valid = false;
+    if (message == WM_EXITMENULOOP)
+        releaseKeysTakenByMenu();
 }
 
 LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message, WPARAM wParam, LPARAM lParam)
@@ -363,6 +446,10 @@ LRESULT CALLBACK WindowImplWin32::globalOnEvent(HWND windowHandle, UINT message,
     // Closing is the application's decision, announced by the Closed event.
     if (message == WM_CLOSE)
         return 0;
+
+    // The client area's cursor is ours; the default would ask the parent first.
+    if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && window)
+        return TRUE;
 
     // Alt alone would hand the keyboard to the system menu; Alt+Space is the
     // request for it. The low four bits of the command are the system's own.
@@ -399,6 +486,13 @@ LRESULT CALLBACK WindowImplWin32::subclassOnEvent(HWND windowHandle, UINT messag
         if (message == WM_NCDESTROY)
             window->subclassedProcedure = 0;
         SetLastError(sendersError);
+
+        // The window's own procedure would put its class's cursor back; and
+        // files taken for the application were released already.
+        if (message == WM_SETCURSOR && LOWORD(lParam) == HTCLIENT && window->holdsClientCursor())
+            return TRUE;
+        if (message == WM_DROPFILES && window->fileDropAccepted)
+            return 0;
     }
 
     // The chain's entries must leave with the window.

@@ -1,0 +1,4 @@
+#pragma once
+
+// The platform's realisation; the only line of the portable code that names one.
+#include "window/win32/ClipboardImpl.hpp"
