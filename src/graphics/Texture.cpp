@@ -338,32 +338,26 @@ void Texture::update(const std::uint8_t* pixels, unsigned int width, unsigned in
         updateCoverage(alpha.data(), width, height, x, y);
         return;
     }
-
-    priv::PendingBatch::flushIfUses(*this);
-    ensureGlContext();
-    priv::TextureSaver saver;
-    glBindTexture(GL_TEXTURE_2D, textureId);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
-                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
-                    pixels);
-    pixelsFlipped = false;
-    dropMipmap();
-    cacheId = getUniqueId();
+    upload(pixels, width, height, x, y, GL_RGBA);
 }
 
 void Texture::updateCoverage(const std::uint8_t* values, unsigned int width, unsigned int height,
                              unsigned int x, unsigned int y)
 {
-    if (!values || !textureId || !coverage)
-        return;
+    if (values && textureId && coverage)
+        upload(values, width, height, x, y, GL_ALPHA);
+}
 
+void Texture::upload(const std::uint8_t* pixels, unsigned int width, unsigned int height, unsigned int x,
+                     unsigned int y, unsigned int format)
+{
     priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
     priv::TextureSaver saver;
     glBindTexture(GL_TEXTURE_2D, textureId);
     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
-                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_ALPHA, GL_UNSIGNED_BYTE,
-                    values);
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), format, GL_UNSIGNED_BYTE,
+                    pixels);
     pixelsFlipped = false;
     dropMipmap();
     cacheId = getUniqueId();

@@ -104,6 +104,9 @@ private:
     void updateCoverage(const std::uint8_t* coverage, unsigned int width, unsigned int height, unsigned int x,
                         unsigned int y);
     static unsigned int getUnpackAlignment();
+    // A rectangle of texels in the given OpenGL format, rows as it unpacks them.
+    void upload(const std::uint8_t* pixels, unsigned int width, unsigned int height, unsigned int x,
+                unsigned int y, unsigned int format);
     bool isCoverage() const { return coverage; }
 
     Vector2u size;
