@@ -5,8 +5,12 @@
 //            the texture bound and its texel matrix loaded;
 //   raster   the first request of 2 000 glyphs at 24 px (FreeType renders them,
 //            they go into a page that grows from its first size), against bare
-//            FT_Load_Glyph + FT_Render_Glyph, the coverage widened to white RGBA
-//            and glTexSubImage2D into one texture made large enough beforehand;
+//            FT_Load_Glyph + FT_Render_Glyph + glTexSubImage2D of the same glyphs,
+//            row by row, into one texture made before its timing at the size and
+//            in the format of the page the library last ended with (the library
+//            goes first in the first repetition): FreeType's bitmap as it is
+//            into an alpha texture, or widened to white RGBA where the library's
+//            pages are RGBA;
 //   shape    TextShaper on a line of 1 000 characters (bidirectional levels,
 //            scripts, fonts, shaping, visual order), Latin alone and then
 //            mixed with Arabic and digits, against bare hb_shape of the same
@@ -170,12 +174,32 @@ double rasterRatio()
     if (FT_New_Memory_Face(library, bytes.data(), static_cast<FT_Long>(bytes.size()), 0, &face) != 0)
         return 0;
     FT_Set_Pixel_Sizes(face, 0, size);
-    hx::Texture target;
-    target.create(2048, 2048);
-    std::vector<std::uint8_t> rgba;
+
+    // The reference's texture: as the page the library last ended with.
+    hx::Vector2u pageSize;
+    bool alpha = false;
+    GLuint target = 0;
+    glGenTextures(1, &target);
+    const auto makeTarget = [&](const hx::Texture& page) {
+        GLint format = GL_RGBA;
+        glBindTexture(GL_TEXTURE_2D, page.getNativeHandle());
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        if (page.getSize() == pageSize && (format == GL_ALPHA8) == alpha)
+            return;
+        pageSize = page.getSize();
+        alpha = format == GL_ALPHA8;
+        glBindTexture(GL_TEXTURE_2D, target);
+        glTexImage2D(GL_TEXTURE_2D, 0, alpha ? GL_ALPHA8 : GL_RGBA, static_cast<GLsizei>(pageSize.x),
+                     static_cast<GLsizei>(pageSize.y), 0, alpha ? GL_ALPHA : GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
+    };
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    std::vector<std::uint32_t> rgba;
+    std::string pages;
 
     std::vector<double> ratios;
     unsigned int firstIndex = 1;
+    int uploadErrors = 0;
     for (int r = 0; r < repetitions; ++r)
     {
         const unsigned int from = firstIndex;
@@ -189,44 +213,79 @@ double rasterRatio()
             for (unsigned int i = 0; i < count; ++i)
                 font.getGlyphByIndex(from + i, size, false);
             glFinish();
-            return bench::nowSeconds() - start;
+            const double time = bench::nowSeconds() - start;
+            const std::size_t last = font.getPageCount(size) - 1;
+            const hx::Vector2u lastSize = font.getTexture(size, last).getSize();
+            pages += " " + std::to_string(last + 1) + ":" + std::to_string(lastSize.x) + "x" +
+                     std::to_string(lastSize.y);
+            makeTarget(font.getTexture(size, last));
+            glFinish();
+            return time;
         };
         const auto bare = [&] {
-            glBindTexture(GL_TEXTURE_2D, target.getNativeHandle());
+            glBindTexture(GL_TEXTURE_2D, target);
             glFinish();
             const double start = bench::nowSeconds();
             unsigned int x = 0, y = 0, rowHeight = 0;
+            int rowLength = -1;
             for (unsigned int i = 0; i < count; ++i)
             {
                 FT_Load_Glyph(face, from + i, FT_LOAD_TARGET_NORMAL | FT_LOAD_NO_BITMAP);
                 FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL);
                 const FT_Bitmap& bitmap = face->glyph->bitmap;
-                rgba.assign(std::size_t(bitmap.width) * bitmap.rows * 4, 255);
-                for (unsigned int row = 0; row < bitmap.rows; ++row)
-                    for (unsigned int column = 0; column < bitmap.width; ++column)
-                        rgba[(std::size_t(row) * bitmap.width + column) * 4 + 3] =
-                            bitmap.buffer[row * bitmap.pitch + column];
-                if (x + bitmap.width + 2 > 2048)
+                if (x + bitmap.width + 2 > pageSize.x)
                 {
                     x = 0;
                     y += rowHeight;
                     rowHeight = 0;
                 }
+                // Plain rows fill a page sooner than the library's packing:
+                // the rest goes over them again, the same uploads.
+                if (y + bitmap.rows + 2 > pageSize.y)
+                    y = 0;
                 if (bitmap.width && bitmap.rows)
+                {
+                    const void* pixels = bitmap.buffer;
+                    if (alpha && bitmap.pitch != rowLength)
+                    {
+                        rowLength = bitmap.pitch;
+                        glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+                    }
+                    else
+                    {
+                        rgba.resize(std::size_t(bitmap.width) * bitmap.rows);
+                        for (unsigned int row = 0; row < bitmap.rows; ++row)
+                            for (unsigned int column = 0; column < bitmap.width; ++column)
+                                rgba[std::size_t(row) * bitmap.width + column] =
+                                    0x00FFFFFFu |
+                                    (std::uint32_t(bitmap.buffer[row * bitmap.pitch + column]) << 24);
+                        pixels = rgba.data();
+                    }
                     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x + 1), static_cast<GLint>(y + 1),
                                     static_cast<GLsizei>(bitmap.width), static_cast<GLsizei>(bitmap.rows),
-                                    GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+                                    alpha ? GL_ALPHA : GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+                }
                 x += bitmap.width + 2;
                 rowHeight = std::max(rowHeight, bitmap.rows + 2);
             }
             glFinish();
-            return bench::nowSeconds() - start;
+            const double time = bench::nowSeconds() - start;
+            uploadErrors += glGetError() != GL_NO_ERROR;
+            return time;
         };
         const auto [lib, ref] = bench::alternate(r, fresh, bare);
         ratios.push_back(lib / ref);
         if (r == repetitions - 1)
-            std::printf("first rasterisation: %.2f us a glyph by hand\n", ref * 1e6 / count);
+            std::printf("first rasterisation: %.2f us a glyph by hand, into %s texels; the library's pages "
+                        "(count:last size):%s\n",
+                        ref * 1e6 / count, alpha ? "alpha" : "RGBA", pages.c_str());
     }
+    if (uploadErrors)
+        std::printf("the reference's uploads failed in %d repetitions: its figures do not count\n",
+                    uploadErrors);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glDeleteTextures(1, &target);
     FT_Done_Face(face);
     FT_Done_FreeType(library);
     std::printf("rasterise 2000 new glyphs into pages: library / bare %.3f (%s)\n", bench::median(ratios),

@@ -1,6 +1,7 @@
 #include "graphics/Bidi.hpp"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace hx::priv::bidi
 {
@@ -10,20 +11,33 @@ namespace
 
 constexpr int maxDepth = 125;
 
+constexpr std::uint32_t bit(int type)
+{
+    return 1u << type;
+}
+
+constexpr std::uint32_t explicitClasses =
+    bit(LRE) | bit(LRO) | bit(RLE) | bit(RLO) | bit(PDF) | bit(LRI) | bit(RLI) | bit(FSI) | bit(PDI);
+constexpr std::uint32_t rightToLeftClasses = bit(R) | bit(AL) | bit(AN);
+constexpr std::uint32_t neutralClasses =
+    bit(B) | bit(S) | bit(WS) | bit(ON) | bit(LRI) | bit(RLI) | bit(FSI) | bit(PDI);
+
 bool isIsolateInitiator(std::uint8_t type)
 {
     return type == LRI || type == RLI || type == FSI;
 }
 
+constexpr std::uint32_t removedClasses = bit(RLE) | bit(LRE) | bit(RLO) | bit(LRO) | bit(PDF) | bit(BN);
+
 bool isRemoved(std::uint8_t type)
 {
-    return type == RLE || type == LRE || type == RLO || type == LRO || type == PDF || type == BN;
+    return (removedClasses & bit(type)) != 0;
 }
 
 // Neutral and isolate formatting characters (NI in the algorithm's terms).
 bool isNeutral(std::uint8_t type)
 {
-    return type == B || type == S || type == WS || type == ON || isIsolateInitiator(type) || type == PDI;
+    return (neutralClasses & bit(type)) != 0;
 }
 
 // The direction a type counts as in the bracket and neutral rules: numbers count as R.
@@ -35,6 +49,15 @@ int strongDirection(std::uint8_t type)
         return R;
     return -1;
 }
+
+// The same as a table, for the loops that select rather than branch.
+constexpr std::int8_t strongDirections[] = {L,  R,  R,  R,  -1, -1, R,  -1, -1, -1, -1, -1,
+                                            -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+// I1 and I2: what a resolved type adds to an even and to an odd level.
+constexpr std::uint8_t levelIncrease[2][23] = {
+    {0, 1, 0, 2, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+    {1, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}};
 
 // Canonical equivalents among the brackets: the angle brackets U+2329/U+232A
 // decompose to U+3008/U+3009.
@@ -49,6 +72,9 @@ std::uint32_t canonicalBracket(std::uint32_t c)
 
 const BracketPair* findBracket(std::uint32_t c)
 {
+    // Most neutrals are ASCII punctuation, and ASCII has only three pairs.
+    if (c < 128 && c != '(' && c != ')' && c != '[' && c != ']' && c != '{' && c != '}')
+        return nullptr;
     const BracketPair* end = bracketPairs + bracketPairCount;
     const BracketPair* found = std::lower_bound(
         bracketPairs, end, c, [](const BracketPair& p, std::uint32_t v) { return p.bracket < v; });
@@ -79,13 +105,25 @@ struct Indices
     std::size_t operator[](std::size_t k) const { return data[k]; }
 };
 
+// The whole paragraph in order: its one sequence when nothing embeds, isolates
+// or is removed.
+struct Whole
+{
+    std::size_t count;
+    std::size_t size() const { return count; }
+    std::size_t front() const { return 0; }
+    std::size_t back() const { return count - 1; }
+    std::size_t operator[](std::size_t k) const { return k; }
+};
+
 // The working arrays of a paragraph, kept per thread so that a layout of line
 // after line allocates nothing once they have grown.
 struct Scratch
 {
-    std::vector<std::uint8_t> original, types, embeddingLevels, sequenceTypes;
+    std::vector<std::uint8_t> types, embeddingLevels, sequenceTypes;
     std::vector<long> matchingPdi, matchingInitiator, runOf;
     std::vector<std::size_t> open, kept, sequence;
+    std::vector<std::int8_t> following;
     std::vector<std::pair<std::size_t, std::size_t>> runs, bracketPairs;
     std::vector<StackEntry> stack;
     std::vector<OpenBracket> brackets;
@@ -94,24 +132,22 @@ struct Scratch
 class Paragraph
 {
 public:
-    Paragraph(const std::uint32_t* text, std::size_t length, std::vector<std::uint8_t>& levels,
-              Scratch& scratch)
-        : text(text), length(length), levels(levels), scratch(scratch), original(scratch.original),
-          types(scratch.types), matchingPdi(scratch.matchingPdi),
+    Paragraph(const std::uint32_t* text, const std::uint8_t* classes, std::size_t length,
+              std::vector<std::uint8_t>& levels, Scratch& scratch, bool shortcuts)
+        : text(text), length(length), levels(levels), scratch(scratch), shortcuts(shortcuts),
+          original(classes), types(scratch.types), matchingPdi(scratch.matchingPdi),
           matchingInitiator(scratch.matchingInitiator), embeddingLevels(scratch.embeddingLevels)
     {
-        original.resize(length);
-        types.resize(length);
-        matchingPdi.assign(length, -1);
-        matchingInitiator.assign(length, -1);
-        for (std::size_t i = 0; i < length; ++i)
-            original[i] = types[i] = getClass(text[i]);
-        levels.assign(length, 0);
-        matchIsolates();
+        types.assign(classes, classes + length);
     }
 
+    // Every rule, for any paragraph.
     int run(int direction)
     {
+        matchingPdi.assign(length, -1);
+        matchingInitiator.assign(length, -1);
+        levels.assign(length, 0);
+        matchIsolates();
         paragraphLevel = direction >= 0 ? direction : std::max(firstStrong(0, length), 0);
         explicitLevels();
         // sos and eos come from the explicit levels, which resolving a
@@ -121,6 +157,20 @@ public:
         for (std::size_t i = 0; i < length; ++i)
             if (isRemoved(original[i]))
                 levels[i] = removedLevel;
+        return paragraphLevel;
+    }
+
+    // A paragraph with no explicit formatting character and no boundary
+    // neutral: the explicit rules leave every character at the paragraph
+    // level and remove none, so the paragraph is one isolating run sequence
+    // from its start to its end.
+    int runWhole(int direction, std::uint32_t present)
+    {
+        wholePresent = present;
+        paragraphLevel = direction >= 0 ? direction : std::max(firstStrong(0, length), 0);
+        levels.assign(length, static_cast<std::uint8_t>(paragraphLevel));
+        if (length > 0)
+            resolveSequence(Whole{length});
         return paragraphLevel;
     }
 
@@ -337,7 +387,8 @@ private:
     }
 
     // W1 to W7, N0 to N2, I1 and I2 on one isolating run sequence.
-    void resolveSequence(Indices sequence)
+    template <typename Sequence>
+    void resolveSequence(const Sequence& sequence)
     {
         const std::size_t n = sequence.size();
         const std::uint8_t level = levels[sequence.front()];
@@ -349,18 +400,25 @@ private:
                                        : levelAround(static_cast<long>(last), 1);
         const std::uint8_t sos = (std::max(level, before) & 1) ? R : L;
         const std::uint8_t eos = (std::max(level, after) & 1) ? R : L;
-        std::vector<std::uint8_t>& t = scratch.sequenceTypes;
-        t.resize(n);
+        // The whole paragraph is resolved in place; a sequence of several
+        // runs in a copy of its own.
+        constexpr bool whole = std::is_same<Sequence, Whole>::value;
+        std::vector<std::uint8_t>& t = whole ? types : scratch.sequenceTypes;
         // Which types occur: a rule whose types are absent is skipped, which
         // most rules are in most sequences.
         std::uint32_t present = 0;
-        for (std::size_t k = 0; k < n; ++k)
+        if (whole)
+            present = wholePresent;
+        else
         {
-            t[k] = types[sequence[k]];
-            present |= 1u << t[k];
+            t.resize(n);
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                t[k] = types[sequence[k]];
+                present |= bit(t[k]);
+            }
         }
         const auto has = [&present](std::uint32_t mask) { return (present & mask) != 0; };
-        const auto bit = [](Class type) { return 1u << type; };
 
         // W1
         if (has(bit(NSM)))
@@ -373,23 +431,33 @@ private:
         if (has(bit(NSM)))
             for (std::size_t k = 0; k < n; ++k)
                 present |= 1u << t[k];
+        // Without separators and terminators W4 to W6 change nothing, and W2,
+        // W3 and W7 can share one pass: the last strong type before a number
+        // decides both, an Arabic letter counting as R once W3 has changed it.
+        if (shortcuts && !has(bit(ES) | bit(CS) | bit(ET)))
+        {
+            resolveInOnePass(sequence, t, present, level, sos, eos);
+            return;
+        }
         // W2, W3
         std::uint8_t lastStrong = sos;
         if (has(bit(AL)))
         {
             for (std::size_t k = 0; k < n; ++k)
             {
-                if (t[k] == L || t[k] == R || t[k] == AL)
+                if (t[k] == L || t[k] == R)
                     lastStrong = t[k];
+                else if (t[k] == AL)
+                {
+                    lastStrong = AL;
+                    t[k] = R;
+                }
                 else if (t[k] == EN && lastStrong == AL)
                 {
                     t[k] = AN;
                     present |= bit(AN);
                 }
             }
-            for (std::uint8_t& type : t)
-                if (type == AL)
-                    type = R;
         }
         // W4
         for (std::size_t k = 1; k + 1 < n && has(bit(ES) | bit(CS)); ++k)
@@ -433,45 +501,129 @@ private:
             else if (t[k] == EN && lastStrong == L)
                 t[k] = L;
         }
+        finishSequence(sequence, t, present, level, sos, eos, true);
+    }
 
+    // Without separators and terminators W4 to W6 change nothing, and W2, W3,
+    // W7, N1, N2, I1 and I2 can share one pass: the last strong type before a
+    // number decides W2 and W7 (an Arabic letter counting as R once W3 has
+    // changed it), and a run of neutrals is resolved when the type after it
+    // is known. A bracket among the neutrals needs N0 first: then the
+    // neutrals are resolved again after it.
+    template <typename Sequence>
+    void resolveInOnePass(const Sequence& sequence, std::vector<std::uint8_t>& t, std::uint32_t present,
+                          std::uint8_t level, std::uint8_t sos, std::uint8_t eos)
+    {
+        const std::size_t n = sequence.size();
         const std::uint8_t embedding = (level & 1) ? R : L;
-        if (has(bit(ON)))
-            resolveBrackets(sequence, t, sos, embedding);
-
-        // N1, N2
-        for (std::size_t k = 0; k < n;)
-        {
-            if (!isNeutral(t[k]))
-            {
-                ++k;
-                continue;
-            }
-            std::size_t end = k;
-            while (end < n && isNeutral(t[end]))
-                ++end;
-            const int leading = k == 0 ? sos : strongDirection(t[k - 1]);
-            const int trailing = end == n ? eos : strongDirection(t[end]);
-            const std::uint8_t resolved =
-                leading == trailing && leading >= 0 ? static_cast<std::uint8_t>(leading) : embedding;
-            std::fill(t.begin() + static_cast<long>(k), t.begin() + static_cast<long>(end), resolved);
-            k = end;
-        }
-
-        // I1, I2
+        const std::uint8_t* increase = levelIncrease[level & 1];
+        // Through local pointers: a byte stored through a vector could alias
+        // the vector itself and reload it every time.
+        std::uint8_t* types = t.data();
+        std::uint8_t* resolved = levels.data();
+        std::uint8_t strong = sos;
+        int before = sos;
+        std::size_t neutrals = n; // where the pending run of neutrals starts, n for none
+        bool brackets = false;
         for (std::size_t k = 0; k < n; ++k)
         {
-            std::uint8_t& result = levels[sequence[k]];
-            if ((result & 1) == 0)
-                result = static_cast<std::uint8_t>(result + (t[k] == R                    ? 1
-                                                             : (t[k] == AN || t[k] == EN) ? 2
-                                                                                          : 0));
-            else if (t[k] == L || t[k] == EN || t[k] == AN)
-                result = static_cast<std::uint8_t>(result + 1);
+            std::uint8_t type = types[k];
+            if (type == L || type == R)
+                strong = type;
+            else if (type == AL)
+            {
+                strong = AL;
+                type = types[k] = R;
+            }
+            else if (type == EN)
+            {
+                if (strong == AL)
+                    present |= bit(AN);
+                type = types[k] = strong == AL ? std::uint8_t(AN) : strong == L ? std::uint8_t(L) : type;
+            }
+            else if (type == ON && !brackets)
+                brackets = findBracket(text[sequence[k]]) != nullptr;
+            if (isNeutral(type))
+            {
+                if (neutrals == n)
+                    neutrals = k;
+                continue;
+            }
+            const int direction = strongDirections[type];
+            if (neutrals != n)
+            {
+                const std::uint8_t side =
+                    before == direction && before >= 0 ? std::uint8_t(before) : embedding;
+                for (std::size_t j = neutrals; j < k; ++j)
+                    resolved[sequence[j]] = static_cast<std::uint8_t>(level + increase[side]);
+                neutrals = n;
+            }
+            resolved[sequence[k]] = static_cast<std::uint8_t>(level + increase[type]);
+            before = direction;
         }
+        if (neutrals != n)
+        {
+            const std::uint8_t side = before == eos ? eos : embedding;
+            for (std::size_t j = neutrals; j < n; ++j)
+                resolved[sequence[j]] = static_cast<std::uint8_t>(level + increase[side]);
+        }
+        if (brackets)
+            finishSequence(sequence, t, present, level, sos, eos, true);
+    }
+
+    // N0 to N2, I1 and I2 on a sequence whose weak types are resolved.
+    template <typename Sequence>
+    void finishSequence(const Sequence& sequence, std::vector<std::uint8_t>& t, std::uint32_t present,
+                        std::uint8_t level, std::uint8_t sos, std::uint8_t eos, bool brackets)
+    {
+        const std::size_t n = sequence.size();
+        const std::uint8_t embedding = (level & 1) ? R : L;
+        if (brackets && (present & bit(ON)) != 0)
+            resolveBrackets(sequence, t, sos, embedding);
+
+        // N1, N2: a run of neutrals takes the direction of the strong types
+        // on both sides of it when they agree, else the embedding direction.
+        // The direction after each character comes from a backward pass, the
+        // one before it from the forward pass that resolves.
+        if ((present & neutralClasses) != 0)
+        {
+            scratch.following.resize(n);
+            std::int8_t* following = scratch.following.data();
+            std::uint8_t* sequenceTypes = t.data();
+            std::int8_t after = static_cast<std::int8_t>(eos);
+            for (std::size_t k = n; k-- > 0;)
+            {
+                following[k] = after;
+                after = isNeutral(sequenceTypes[k]) ? after : strongDirections[sequenceTypes[k]];
+            }
+            // I1 and I2 in the same pass.
+            const std::uint8_t* increase = levelIncrease[level & 1];
+            std::uint8_t* resolvedLevels = levels.data();
+            std::int8_t before = static_cast<std::int8_t>(sos);
+            for (std::size_t k = 0; k < n; ++k)
+            {
+                const std::uint8_t type = sequenceTypes[k];
+                const bool neutral = isNeutral(type);
+                const std::uint8_t resolved =
+                    before == following[k] && before >= 0 ? static_cast<std::uint8_t>(before) : embedding;
+                const std::uint8_t settled = neutral ? resolved : type;
+                resolvedLevels[sequence[k]] = static_cast<std::uint8_t>(level + increase[settled]);
+                before = neutral ? before : strongDirections[type];
+            }
+            return;
+        }
+
+        // I1, I2: every character of a sequence is at its level.
+        const std::uint8_t* increase = levelIncrease[level & 1];
+        const std::uint8_t* sequenceTypes = t.data();
+        std::uint8_t* resolved = levels.data();
+        for (std::size_t k = 0; k < n; ++k)
+            resolved[sequence[k]] = static_cast<std::uint8_t>(level + increase[sequenceTypes[k]]);
     }
 
     // BD16 and N0.
-    void resolveBrackets(Indices sequence, std::vector<std::uint8_t>& t, std::uint8_t sos,
+    template <typename Sequence>
+    void resolveBrackets(const Sequence& sequence, std::vector<std::uint8_t>& t, std::uint8_t sos,
                          std::uint8_t embedding)
     {
         const std::size_t n = sequence.size();
@@ -551,13 +703,15 @@ private:
     std::size_t length;
     std::vector<std::uint8_t>& levels;
     Scratch& scratch;
-    std::vector<std::uint8_t>& original;
+    bool shortcuts;
+    const std::uint8_t* original;
     std::vector<std::uint8_t>& types;
     std::vector<long>& matchingPdi;
     std::vector<long>& matchingInitiator;
     std::vector<std::uint8_t>& embeddingLevels;
     bool hasIsolates = false;
     int paragraphLevel = 0;
+    std::uint32_t wholePresent = 0;
 };
 
 } // namespace
@@ -569,58 +723,114 @@ Class getClass(std::uint32_t codePoint)
     return static_cast<Class>(classBlocks[classBlockIndex[codePoint / 128]][codePoint % 128]);
 }
 
-int resolveLevels(const std::uint32_t* text, std::size_t length, int direction,
-                  std::vector<std::uint8_t>& levels)
+std::uint32_t getClasses(const std::uint32_t* text, std::size_t length, std::uint8_t* classes)
+{
+    const std::uint8_t* ascii = classBlocks[classBlockIndex[0]];
+    std::uint32_t present = 0;
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        const std::uint32_t c = text[i];
+        classes[i] = c < 128 ? ascii[c] : static_cast<std::uint8_t>(getClass(c));
+        present |= bit(classes[i]);
+    }
+    return present;
+}
+
+namespace
+{
+
+int resolve(const std::uint32_t* text, const std::uint8_t* classes, std::uint32_t present, std::size_t length,
+            int direction, std::vector<std::uint8_t>& levels, bool shortcuts)
 {
     // Without right-to-left letters, Arabic digits or explicit controls every
     // character of a left-to-right paragraph resolves to level 0.
-    if (direction <= 0)
+    if (shortcuts && direction <= 0 && (present & (rightToLeftClasses | explicitClasses)) == 0)
     {
         levels.resize(length);
-        std::size_t i = 0;
-        for (; i < length; ++i)
-        {
-            const Class type = getClass(text[i]);
-            if (type == R || type == AL || type == AN || type >= LRE)
-                break;
-            levels[i] = type == BN ? removedLevel : 0;
-        }
-        if (i == length)
-            return 0;
+        std::uint8_t* resolved = levels.data();
+        for (std::size_t i = 0; i < length; ++i)
+            resolved[i] = classes[i] == BN ? removedLevel : 0;
+        return 0;
     }
     static thread_local Scratch scratch;
-    Paragraph paragraph(text, length, levels, scratch);
+    Paragraph paragraph(text, classes, length, levels, scratch, shortcuts);
+    if (shortcuts && (present & (explicitClasses | bit(BN))) == 0)
+        return paragraph.runWhole(direction, present);
     return paragraph.run(direction);
+}
+
+int resolveFromText(const std::uint32_t* text, std::size_t length, int direction,
+                    std::vector<std::uint8_t>& levels, bool shortcuts)
+{
+    static thread_local std::vector<std::uint8_t> classes;
+    classes.resize(length);
+    const std::uint32_t present = getClasses(text, length, classes.data());
+    return resolve(text, classes.data(), present, length, direction, levels, shortcuts);
+}
+
+} // namespace
+
+int resolveLevels(const std::uint32_t* text, std::size_t length, int direction,
+                  std::vector<std::uint8_t>& levels)
+{
+    return resolveFromText(text, length, direction, levels, true);
+}
+
+int resolveLevels(const std::uint32_t* text, const std::uint8_t* classes, std::uint32_t present,
+                  std::size_t length, int direction, std::vector<std::uint8_t>& levels)
+{
+    return resolve(text, classes, present, length, direction, levels, true);
+}
+
+int resolveLevelsByEveryRule(const std::uint32_t* text, std::size_t length, int direction,
+                             std::vector<std::uint8_t>& levels)
+{
+    return resolveFromText(text, length, direction, levels, false);
 }
 
 void resetWhitespace(const std::uint32_t* text, std::size_t length, int paragraphLevel, std::uint8_t* levels)
 {
+    static thread_local std::vector<std::uint8_t> classes;
+    classes.resize(length);
+    const std::uint32_t present = getClasses(text, length, classes.data());
+    resetWhitespace(classes.data(), present, length, paragraphLevel, levels);
+}
+
+void resetWhitespace(const std::uint8_t* classes, std::uint32_t present, std::size_t length,
+                     int paragraphLevel, std::uint8_t* levels)
+{
     // Walking backwards, a run of whitespace and isolate controls (with the
     // removed characters among them) takes the paragraph level when a
-    // separator or the end of the line follows it.
+    // separator or the end of the line follows it. With no separator in the
+    // line, only the run that ends it.
+    const std::uint32_t separators = bit(S) | bit(B);
+    const std::uint32_t spaces = bit(WS) | bit(LRI) | bit(RLI) | bit(FSI) | bit(PDI);
+    const bool separated = (present & separators) != 0;
     bool trailing = true;
     for (std::size_t i = length; i-- > 0;)
     {
-        const Class type = getClass(text[i]);
-        if (type == S || type == B)
-        {
-            levels[i] = static_cast<std::uint8_t>(paragraphLevel);
-            trailing = true;
-        }
-        else if (type == WS || isIsolateInitiator(type) || type == PDI)
-        {
-            if (trailing)
-                levels[i] = static_cast<std::uint8_t>(paragraphLevel);
-        }
-        else if (!isRemoved(type))
-            trailing = false;
+        const std::uint32_t type = bit(classes[i]);
+        const bool separator = (type & separators) != 0;
+        const bool space = (type & spaces) != 0;
+        levels[i] = separator || (space && trailing) ? static_cast<std::uint8_t>(paragraphLevel) : levels[i];
+        trailing = separator || ((space || (type & removedClasses) != 0) && trailing);
+        if (!trailing && !separated)
+            break;
     }
 }
 
 std::vector<std::size_t> visualOrder(const std::uint8_t* levels, std::size_t length)
 {
     std::vector<std::size_t> order;
-    std::vector<std::uint8_t> kept;
+    visualOrder(levels, length, order);
+    return order;
+}
+
+void visualOrder(const std::uint8_t* levels, std::size_t length, std::vector<std::size_t>& order)
+{
+    order.clear();
+    static thread_local std::vector<std::uint8_t> kept;
+    kept.clear();
     for (std::size_t i = 0; i < length; ++i)
     {
         if (levels[i] == removedLevel)
@@ -629,7 +839,7 @@ std::vector<std::size_t> visualOrder(const std::uint8_t* levels, std::size_t len
         kept.push_back(levels[i]);
     }
     if (kept.empty())
-        return order;
+        return;
     const std::uint8_t highest = *std::max_element(kept.begin(), kept.end());
     std::uint8_t lowestOdd = 0xFF;
     for (std::uint8_t level : kept)
@@ -652,7 +862,6 @@ std::vector<std::size_t> visualOrder(const std::uint8_t* levels, std::size_t len
             k = end;
         }
     }
-    return order;
 }
 
 } // namespace hx::priv::bidi

@@ -8,6 +8,7 @@
 #include "graphics/GLExtensions.hpp"
 #include "graphics/GLLoader.hpp"
 #include "graphics/GlyphPacker.hpp"
+#include "graphics/GlyphTable.hpp"
 #include "system/FileName.hpp"
 
 #include <algorithm>
@@ -32,20 +33,65 @@ constexpr unsigned int firstPageSize = 128;
 // Beyond this a new page begins: a full page of 4096 x 4096 texels is 64 MiB,
 // and doubling a larger one would copy that much at once.
 constexpr unsigned int largestPageSize = priv::FontFace::largestGlyph;
-// Slots of the glyph index cache, a power of two.
-constexpr std::size_t indexCacheSize = 1024;
+
+// Copies a row of a glyph without a call per row: rows are a few dozen bytes.
+void copyRow(std::uint8_t* out, const std::uint8_t* in, unsigned int count)
+{
+    for (; count >= 8; count -= 8, in += 8, out += 8)
+        std::memcpy(out, in, 8);
+    if (count >= 4)
+    {
+        std::memcpy(out, in, 4);
+        count -= 4, in += 4, out += 4;
+    }
+    for (; count > 0; --count)
+        *out++ = *in++;
+}
+
+} // namespace
+
+// A glyph's coverage with one transparent texel around it, in rows as OpenGL
+// unpacks them into an alpha page.
+void Font::stageCoverage(const std::uint8_t* rows, int pitch, unsigned int width, unsigned int height,
+                         std::vector<std::uint8_t>& staged)
+{
+    const unsigned int alignment = Texture::getUnpackAlignment();
+    const std::size_t stride = (width + 2 + alignment - 1) / alignment * alignment;
+    staged.resize(stride * (height + 2));
+    // Only the border is cleared: the rows fill the rest, and the bytes that
+    // pad a row to the alignment are never read.
+    std::uint8_t* out = staged.data();
+    std::memset(out, 0, stride + 1);
+    for (unsigned int row = 0; row < height; ++row)
+    {
+        std::uint8_t* line = out + stride * (row + 1);
+        copyRow(line + 1, rows + std::ptrdiff_t(row) * pitch, width);
+        line[width + 1] = 0;
+        line[stride] = 0;
+    }
+    std::memset(out + stride * (height + 1) + 1, 0, width + 1);
+}
+
+// A page holds coverage alone where the driver can sample it as white (a
+// quarter of the memory, of the bytes uploaded and of what growing copies),
+// else white RGBA texels.
+bool Font::createPage(Texture& texture, unsigned int width, unsigned int height, bool smooth, bool coverage)
+{
+    texture.setSmooth(smooth);
+    return coverage && Texture::isCoverageAvailable() ? texture.createCoverage(width, height)
+                                                      : texture.create(width, height);
+}
 
 // A page made larger keeps its texels where they were. The copy stays in
 // OpenGL (glCopyImageSubData, else a framebuffer object and
 // glCopyTexSubImage2D): reading the page back and uploading it again cost more
 // than all the glyphs that filled it. Only drivers with neither take that
 // road. What lies outside the glyphs is never sampled, so nothing is cleared.
-void growTexture(Texture& texture, unsigned int width, unsigned int height)
+void Font::growPage(Texture& texture, unsigned int width, unsigned int height)
 {
     const Vector2u old = texture.getSize();
     Texture larger;
-    larger.setSmooth(texture.isSmooth());
-    if (!larger.create(width, height))
+    if (!createPage(larger, width, height, texture.isSmooth(), texture.isCoverage()))
         return;
     priv::ensureExtensionsInit();
     if (hxogl_ext_ARB_copy_image == 1)
@@ -85,8 +131,6 @@ void growTexture(Texture& texture, unsigned int width, unsigned int height)
     texture.swap(larger);
 }
 
-} // namespace
-
 struct Font::Page
 {
     Page() : packer(firstPageSize, firstPageSize) {}
@@ -96,17 +140,19 @@ struct Font::Page
 
 struct Font::Scratch
 {
-    priv::GlyphBitmap bitmap;
-    std::vector<std::uint8_t> pixels;
+    std::vector<std::uint8_t> coverage;
+    std::vector<std::uint32_t> texels;
 };
 
 struct Font::PageSet
 {
     std::vector<std::unique_ptr<Page>> pages;
-    std::map<std::uint64_t, Glyph> glyphs;
+    priv::GlyphTable glyphs;
     priv::SizeMetrics metrics;
     // An opaque texel block for underlines and strike-through lines.
     IntRect whiteRect;
+    // The side of the largest page.
+    unsigned int largest = 0;
 };
 
 Font::Font() : generation(nextGeneration()) {}
@@ -193,6 +239,7 @@ unsigned int Font::getFaceCount() const
 
 void Font::cleanup()
 {
+    lastSet = nullptr;
     pageSets.clear();
     indexCache.clear();
     touch();
@@ -208,7 +255,7 @@ std::uint64_t Font::getGeneration() const
     return generation;
 }
 
-unsigned int Font::getGlyphIndex(std::uint32_t codePoint) const
+unsigned int Font::lookUpGlyphIndex(std::uint32_t codePoint) const
 {
     if (!face)
         return 0;
@@ -267,30 +314,39 @@ const Glyph& Font::getGlyphByIndex(unsigned int glyphIndex, unsigned int charact
     std::memcpy(&thicknessBits, &outlineThickness, sizeof(thicknessBits));
     const std::uint64_t key = (std::uint64_t(thicknessBits) << 32) | (std::uint64_t(bold ? 1u : 0u) << 31) |
                               (glyphIndex & 0x7FFFFFFFu);
-    const auto found = set.glyphs.find(key);
-    if (found != set.glyphs.end())
-        return found->second;
-    return set.glyphs.emplace(key, makeGlyph(set, glyphIndex, characterSize, bold, outlineThickness))
-        .first->second;
+    if (const Glyph* found = set.glyphs.find(key))
+        return *found;
+    return set.glyphs.insert(key, makeGlyph(set, glyphIndex, characterSize, bold, outlineThickness));
 }
 
 Font::PageSet& Font::getPageSet(unsigned int characterSize) const
 {
+    // Glyphs come size after size: the last set is asked for again most often.
+    if (lastSet && lastSize == characterSize)
+        return *lastSet;
     auto found = pageSets.find(characterSize);
     if (found != pageSets.end())
-        return *found->second;
+    {
+        lastSize = characterSize;
+        lastSet = found->second.get();
+        return *lastSet;
+    }
     auto set = std::make_unique<PageSet>();
     set->metrics = face ? face->getMetrics(characterSize) : priv::SizeMetrics();
+    set->largest = std::min(Texture::getMaximumSize(), largestPageSize);
     auto page = std::make_unique<Page>();
-    page->texture.create(firstPageSize, firstPageSize);
-    page->texture.setSmooth(smooth);
+    createPage(page->texture, firstPageSize, firstPageSize, smooth, true);
     // 2 x 2 white texels inside a 4 x 4 block: smooth filtering of a line
     // samples white only.
     unsigned int x = 0, y = 0;
     page->packer.insert(4, 4, x, y);
     std::uint8_t block[16 * 4];
     std::memset(block, 255, sizeof(block));
-    page->texture.update(block, 4, 4, x, y);
+    // As coverage, rows of any alignment up to 8 read opaque bytes alone.
+    if (page->texture.isCoverage())
+        page->texture.updateCoverage(block, 4, 4, x, y);
+    else
+        page->texture.update(block, 4, 4, x, y);
     set->whiteRect = IntRect(static_cast<int>(x) + 1, static_cast<int>(y) + 1, 2, 2);
     set->pages.push_back(std::move(page));
     return *pageSets.emplace(characterSize, std::move(set)).first->second;
@@ -302,18 +358,18 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
     Glyph glyph;
     if (!scratch)
         scratch = std::make_unique<Scratch>();
-    priv::GlyphBitmap& bitmap = scratch->bitmap;
-    face->render(glyphIndex, characterSize, bold, outlineThickness, bitmap);
-    glyph.advance = bitmap.advance;
+    priv::GlyphImage image;
+    face->render(glyphIndex, characterSize, bold, outlineThickness, image);
+    glyph.advance = image.advance;
     glyph.texture = &set.pages.back()->texture;
-    if (bitmap.width == 0 || bitmap.rows == 0)
+    if (image.width == 0 || image.rows == 0)
         return glyph;
 
     // One transparent texel around each glyph keeps smooth filtering from
     // reaching a neighbour or what lies unused in the page.
-    const unsigned int width = bitmap.width + 2;
-    const unsigned int height = bitmap.rows + 2;
-    const unsigned int largest = std::min(Texture::getMaximumSize(), largestPageSize);
+    const unsigned int width = image.width + 2;
+    const unsigned int height = image.rows + 2;
+    const unsigned int largest = set.largest;
     if (width > largest || height > largest)
         return glyph; // larger than any page: drawn as nothing
     unsigned int x = 0, y = 0;
@@ -329,37 +385,45 @@ Glyph Font::makeGlyph(PageSet& set, unsigned int glyphIndex, unsigned int charac
                 pageWidth <= pageHeight ? std::min(pageWidth * 2, largest) : pageWidth;
             const unsigned int newHeight =
                 pageWidth <= pageHeight ? pageHeight : std::min(pageHeight * 2, largest);
-            growTexture(page->texture, newWidth, newHeight);
+            growPage(page->texture, newWidth, newHeight);
             page->packer.grow(newWidth, newHeight);
         }
         else
         {
             auto next = std::make_unique<Page>();
-            next->texture.create(firstPageSize, firstPageSize);
-            next->texture.setSmooth(smooth);
+            createPage(next->texture, firstPageSize, firstPageSize, smooth, page->texture.isCoverage());
             set.pages.push_back(std::move(next));
             page = set.pages.back().get();
         }
     }
 
     // The glyph goes up with its transparent border: pages are never cleared.
-    std::vector<std::uint8_t>& pixels = scratch->pixels;
-    pixels.assign(std::size_t(width) * height * 4, 255);
-    for (unsigned int row = 0; row < height; ++row)
+    if (page->texture.isCoverage())
     {
-        std::uint8_t* alpha = &pixels[std::size_t(row) * width * 4 + 3];
-        for (unsigned int column = 0; column < width; ++column, alpha += 4)
-        {
-            const bool inside = row > 0 && row <= bitmap.rows && column > 0 && column <= bitmap.width;
-            *alpha = inside ? bitmap.coverage[std::size_t(row - 1) * bitmap.width + column - 1] : 0;
-        }
+        std::vector<std::uint8_t>& coverage = scratch->coverage;
+        stageCoverage(image.buffer, image.pitch, image.width, image.rows, coverage);
+        page->texture.updateCoverage(coverage.data(), width, height, x, y);
     }
-    page->texture.update(pixels.data(), width, height, x, y);
+    else
+    {
+        // Texels as words, R first in memory on every Windows target (little
+        // endian): white, with the coverage for alpha.
+        std::vector<std::uint32_t>& texels = scratch->texels;
+        texels.assign(std::size_t(width) * height, 0x00FFFFFFu);
+        for (unsigned int row = 0; row < image.rows; ++row)
+        {
+            std::uint32_t* out = &texels[std::size_t(row + 1) * width + 1];
+            const std::uint8_t* in = image.buffer + std::ptrdiff_t(row) * image.pitch;
+            for (unsigned int column = 0; column < image.width; ++column)
+                out[column] = 0x00FFFFFFu | (std::uint32_t(in[column]) << 24);
+        }
+        page->texture.update(reinterpret_cast<const std::uint8_t*>(texels.data()), width, height, x, y);
+    }
     glyph.texture = &page->texture;
     glyph.textureRect = IntRect(static_cast<int>(x) + 1, static_cast<int>(y) + 1,
-                                static_cast<int>(bitmap.width), static_cast<int>(bitmap.rows));
-    glyph.bounds = FloatRect(static_cast<float>(bitmap.left), static_cast<float>(-bitmap.top),
-                             static_cast<float>(bitmap.width), static_cast<float>(bitmap.rows));
+                                static_cast<int>(image.width), static_cast<int>(image.rows));
+    glyph.bounds = FloatRect(static_cast<float>(image.left), static_cast<float>(-image.top),
+                             static_cast<float>(image.width), static_cast<float>(image.rows));
     return glyph;
 }
 

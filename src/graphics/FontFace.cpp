@@ -94,8 +94,29 @@ std::string freetypeError(const char* what, FT_Error code)
 
 } // namespace
 
+// A stroked glyph, or a bitmap widened to 8 bits, that an image points into.
+struct FontFace::Held
+{
+    FT_Library library = nullptr;
+    FT_Glyph glyph = nullptr;
+    FT_Bitmap gray;
+    explicit Held(FT_Library owner) : library(owner) { FT_Bitmap_Init(&gray); }
+    ~Held()
+    {
+        release();
+        FT_Bitmap_Done(library, &gray);
+    }
+    void release()
+    {
+        if (glyph)
+            FT_Done_Glyph(glyph);
+        glyph = nullptr;
+    }
+};
+
 FontFace::~FontFace()
 {
+    held.reset();
     shaperData.reset(); // it may refer to the face
     if (stroker)
         FT_Stroker_Done(stroker);
@@ -284,45 +305,57 @@ long FontFace::getBoldStrength(unsigned int characterSize)
 namespace
 {
 
-// Copies a rendered bitmap out as full 8-bit coverage; false for an empty
-// conversion failure. Bitmap fonts give one bit per pixel, widened here.
-bool copyBitmap(FT_Library library, const FT_Bitmap& source, int left, int top, GlyphBitmap& bitmap)
+// Points an image at a rendered bitmap, widened into gray first when it is not
+// 8-bit coverage (bitmap fonts give one bit per pixel); false when that fails.
+bool imageOf(FT_Library library, const FT_Bitmap& source, int left, int top, FT_Bitmap& gray,
+             GlyphImage& image)
 {
-    FT_Bitmap gray;
-    FT_Bitmap_Init(&gray);
     const FT_Bitmap* from = &source;
-    bool ok = true;
     if (source.pixel_mode != FT_PIXEL_MODE_GRAY)
     {
-        ok = FT_Bitmap_Convert(library, &source, &gray, 1) == 0;
-        if (ok && gray.num_grays == 2)
+        if (FT_Bitmap_Convert(library, &source, &gray, 1) != 0)
+            return false;
+        if (gray.num_grays == 2)
             for (unsigned int i = 0; i < gray.rows * static_cast<unsigned int>(std::abs(gray.pitch)); ++i)
                 gray.buffer[i] = gray.buffer[i] ? 255 : 0;
         from = &gray;
     }
-    if (ok)
-    {
-        bitmap.left = left;
-        bitmap.top = top;
-        bitmap.width = from->width;
-        bitmap.rows = from->rows;
-        bitmap.coverage.resize(std::size_t(from->width) * from->rows);
-        for (unsigned int y = 0; y < from->rows && from->width > 0; ++y)
-        {
-            const unsigned char* row = from->pitch >= 0
-                                           ? from->buffer + std::size_t(y) * from->pitch
-                                           : from->buffer + std::size_t(from->rows - 1 - y) * -from->pitch;
-            std::memcpy(&bitmap.coverage[std::size_t(y) * from->width], row, from->width);
-        }
-    }
-    FT_Bitmap_Done(library, &gray);
-    return ok;
+    image.left = left;
+    image.top = top;
+    image.width = from->width;
+    image.rows = from->rows;
+    image.pitch = from->pitch;
+    image.buffer = from->pitch >= 0 || from->rows == 0
+                       ? from->buffer
+                       : from->buffer + std::size_t(from->rows - 1) * static_cast<std::size_t>(-from->pitch);
+    return true;
 }
 
 bool fitsPage(const FT_BBox& box)
 {
     return box.xMax - box.xMin <= long(FontFace::largestGlyph) &&
            box.yMax - box.yMin <= long(FontFace::largestGlyph);
+}
+
+// Whether the bitmap that rendering the slot's outline makes fits a page.
+bool renderFits(FT_GlyphSlot slot, bool changed)
+{
+#if FREETYPE_MAJOR > 2 || (FREETYPE_MAJOR == 2 && FREETYPE_MINOR >= 10)
+    // Loading has sized that bitmap already, from the outline's box, unless
+    // emboldening has changed the outline since.
+    if (!changed)
+        return slot->bitmap.width <= FontFace::largestGlyph && slot->bitmap.rows <= FontFace::largestGlyph;
+#else
+    (void)changed;
+#endif
+    FT_BBox box;
+    FT_Outline_Get_CBox(&slot->outline, &box);
+    // In whole pixels, as the renderer rounds the box outwards.
+    box.xMin = (box.xMin & ~63) / 64;
+    box.yMin = (box.yMin & ~63) / 64;
+    box.xMax = ((box.xMax + 63) & ~63) / 64;
+    box.yMax = ((box.yMax + 63) & ~63) / 64;
+    return fitsPage(box);
 }
 
 } // namespace
@@ -332,10 +365,27 @@ bool FontFace::render(unsigned int glyphIndex, unsigned int characterSize, bool 
 {
     // Emptied but not released: a caller that renders glyph after glyph
     // reuses the buffer.
-    bitmap.left = bitmap.top = 0;
-    bitmap.width = bitmap.rows = 0;
-    bitmap.advance = 0.f;
-    bitmap.coverage.clear();
+    GlyphImage image;
+    const bool ok = render(glyphIndex, characterSize, bold, outlineThickness, image);
+    bitmap.left = image.left;
+    bitmap.top = image.top;
+    bitmap.width = image.width;
+    bitmap.rows = image.rows;
+    bitmap.advance = image.advance;
+    bitmap.coverage.resize(std::size_t(image.width) * image.rows);
+    for (unsigned int y = 0; y < image.rows && image.width > 0; ++y)
+        std::memcpy(&bitmap.coverage[std::size_t(y) * image.width],
+                    image.buffer + std::ptrdiff_t(y) * image.pitch, image.width);
+    return ok;
+}
+
+bool FontFace::render(unsigned int glyphIndex, unsigned int characterSize, bool bold, float outlineThickness,
+                      GlyphImage& image)
+{
+    image = GlyphImage();
+    if (!held)
+        held = std::make_unique<Held>(library);
+    held->release();
     if (!setSize(characterSize))
         return false;
     // Outlines only: bold and outlining work on the outline, and embedded
@@ -346,7 +396,7 @@ bool FontFace::render(unsigned int glyphIndex, unsigned int characterSize, bool 
     FT_GlyphSlot slot = face->glyph;
     const long strength = getBoldStrength(characterSize);
     // A glyph that loads but cannot be drawn still advances the pen.
-    bitmap.advance = static_cast<float>(slot->metrics.horiAdvance + (bold ? strength : 0)) / 64.f;
+    image.advance = static_cast<float>(slot->metrics.horiAdvance + (bold ? strength : 0)) / 64.f;
     const bool outline = slot->format == FT_GLYPH_FORMAT_OUTLINE;
     if (outline && bold && FT_Outline_Embolden(&slot->outline, strength) != 0)
         return false;
@@ -355,43 +405,31 @@ bool FontFace::render(unsigned int glyphIndex, unsigned int characterSize, bool 
     // bitmap of gigabytes; nothing larger than a glyph page is drawn.
     if (outline && outlineThickness > 0.f)
     {
-        // Stroking needs a glyph object of its own; the plain path renders in
-        // the slot, which gives the same bitmap without the copies.
-        FT_Glyph glyph = nullptr;
+        // Stroking needs a glyph object of its own, kept while the image
+        // points into it; the plain path renders in the slot, which gives the
+        // same bitmap without the copies.
+        FT_Glyph& glyph = held->glyph;
         if (FT_Get_Glyph(slot, &glyph) != 0)
+        {
+            glyph = nullptr;
             return false;
+        }
         FT_Stroker_Set(stroker, static_cast<FT_Fixed>(std::lround(outlineThickness * 64.f)),
                        FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
-        bool ok = FT_Glyph_Stroke(&glyph, stroker, 1) == 0;
-        FT_BBox box;
-        if (ok)
-        {
-            FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
-            ok = fitsPage(box) && FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0;
-        }
-        if (ok)
-        {
-            const auto* rendered = reinterpret_cast<FT_BitmapGlyph>(glyph);
-            ok = copyBitmap(library, rendered->bitmap, rendered->left, rendered->top, bitmap);
-        }
-        FT_Done_Glyph(glyph);
-        return ok;
-    }
-    if (outline)
-    {
-        FT_BBox box;
-        FT_Outline_Get_CBox(&slot->outline, &box);
-        // In whole pixels, as the renderer rounds the box outwards.
-        box.xMin = (box.xMin & ~63) / 64;
-        box.yMin = (box.yMin & ~63) / 64;
-        box.xMax = ((box.xMax + 63) & ~63) / 64;
-        box.yMax = ((box.yMax + 63) & ~63) / 64;
-        if (!fitsPage(box))
+        if (FT_Glyph_Stroke(&glyph, stroker, 1) != 0)
             return false;
+        FT_BBox box;
+        FT_Glyph_Get_CBox(glyph, FT_GLYPH_BBOX_PIXELS, &box);
+        if (!fitsPage(box) || FT_Glyph_To_Bitmap(&glyph, FT_RENDER_MODE_NORMAL, nullptr, 1) != 0)
+            return false;
+        const auto* rendered = reinterpret_cast<FT_BitmapGlyph>(glyph);
+        return imageOf(library, rendered->bitmap, rendered->left, rendered->top, held->gray, image);
     }
+    if (outline && !renderFits(slot, bold))
+        return false;
     if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0)
         return false;
-    return copyBitmap(library, slot->bitmap, slot->bitmap_left, slot->bitmap_top, bitmap);
+    return imageOf(library, slot->bitmap, slot->bitmap_left, slot->bitmap_top, held->gray, image);
 }
 
 } // namespace hx::priv

@@ -31,6 +31,20 @@ struct GlyphBitmap
     std::vector<std::uint8_t> coverage;
 };
 
+// A rendered glyph where FreeType left it: 8-bit coverage, the top row at
+// buffer and each next one pitch bytes on (pitch may be negative). Valid until
+// the face renders again.
+struct GlyphImage
+{
+    int left = 0;
+    int top = 0;
+    unsigned int width = 0;
+    unsigned int rows = 0;
+    int pitch = 0;
+    const std::uint8_t* buffer = nullptr;
+    float advance = 0.f;
+};
+
 // Metrics of a face at one pixel size, in pixels; descent and underline
 // position are positive below the baseline.
 struct SizeMetrics
@@ -71,6 +85,9 @@ public:
     // False leaves an empty bitmap (a glyph FreeType cannot load or draw).
     bool render(unsigned int glyphIndex, unsigned int characterSize, bool bold, float outlineThickness,
                 GlyphBitmap& bitmap);
+    // The same without the copy, for a caller that copies it anyway.
+    bool render(unsigned int glyphIndex, unsigned int characterSize, bool bold, float outlineThickness,
+                GlyphImage& image);
 
     // The widest and tallest glyph bitmap drawn, in pixels: the largest page.
     static constexpr unsigned int largestGlyph = 4096;
@@ -90,6 +107,9 @@ private:
     FT_LibraryRec_* library = nullptr;
     FT_FaceRec_* face = nullptr;
     FT_StrokerRec_* stroker = nullptr;
+    // What the last image lies in when it is not the glyph slot's bitmap.
+    struct Held;
+    std::unique_ptr<Held> held;
     unsigned int currentSize = 0;
     unsigned int faceCount = 0;
     std::string family;

@@ -25,6 +25,7 @@ int hxogl_ext_EXT_framebuffer_blit = 0;
 int hxogl_ext_EXT_framebuffer_multisample = 0;
 int hxogl_ext_EXT_packed_depth_stencil = 0;
 int hxogl_ext_ARB_copy_image = 0;
+int hxogl_ext_ARB_texture_swizzle = 0;
 
 PFNGLBLENDEQUATIONEXTPROC hx_ptrc_glBlendEquationEXT = nullptr;
 PFNGLACTIVETEXTUREARBPROC hx_ptrc_glActiveTextureARB = nullptr;
@@ -261,6 +262,7 @@ const ExtensionEntry ExtensionMap[] = {
      &Load_EXT_framebuffer_multisample},
     {"GL_EXT_packed_depth_stencil", &hxogl_ext_EXT_packed_depth_stencil, nullptr},
     {"GL_ARB_copy_image", &hxogl_ext_ARB_copy_image, &Load_ARB_copy_image},
+    {"GL_ARB_texture_swizzle", &hxogl_ext_ARB_texture_swizzle, nullptr},
 };
 
 int g_major_version = 0;

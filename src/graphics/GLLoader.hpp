@@ -24,6 +24,7 @@ extern int hxogl_ext_EXT_framebuffer_blit;
 extern int hxogl_ext_EXT_framebuffer_multisample;
 extern int hxogl_ext_EXT_packed_depth_stencil;
 extern int hxogl_ext_ARB_copy_image;
+extern int hxogl_ext_ARB_texture_swizzle;
 
 extern PFNGLBLENDEQUATIONEXTPROC hx_ptrc_glBlendEquationEXT;
 #define glBlendEquationEXT hx_ptrc_glBlendEquationEXT

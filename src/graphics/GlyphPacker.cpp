@@ -18,6 +18,8 @@ bool GlyphPacker::insert(unsigned int width, unsigned int height, unsigned int& 
             continue;
         if (!best || row.height < best->height)
             best = &row;
+        if (row.height == height)
+            break; // no row fits closer
     }
     if (!best)
     {

@@ -9,6 +9,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 namespace hx::priv
@@ -78,96 +79,169 @@ void TextShaper::itemize(const Font& font, const std::uint32_t* line, std::size_
     // Working arrays kept per thread: a layout splits line after line.
     struct Scratch
     {
+        std::vector<std::uint8_t> classes;
         std::vector<std::uint8_t> levels;
-        std::vector<hb_script_t> scripts;
-        std::vector<const Font*> fonts;
     };
     static thread_local Scratch scratch;
+    std::vector<std::uint8_t>& classes = scratch.classes;
+    classes.resize(length);
+    const std::uint32_t present = bidi::getClasses(line, length, classes.data());
     // Each line is a paragraph of its own, its direction from its first strong character.
     std::vector<std::uint8_t>& levels = scratch.levels;
-    const int paragraphLevel = bidi::resolveLevels(line, length, -1, levels);
+    const int paragraphLevel = bidi::resolveLevels(line, classes.data(), present, length, -1, levels);
+    // A line with nothing right to left and no control is all at level 0 but
+    // for removed characters, which the line rule leaves alone.
+    const std::uint32_t explicitOrRemoved = (1u << bidi::BN) | (0xFFFFFFFFu << bidi::LRE);
+    const std::uint32_t rightToLeft = (1u << bidi::R) | (1u << bidi::AL) | (1u << bidi::AN);
     // The line rule changes nothing in a line at one level.
-    if (std::any_of(levels.begin(), levels.end(),
+    if ((present & (rightToLeft | explicitOrRemoved)) != 0 &&
+        std::any_of(levels.begin(), levels.end(),
                     [&](std::uint8_t level) { return level != paragraphLevel; }))
-        bidi::resetWhitespace(line, length, paragraphLevel, levels.data());
+        bidi::resetWhitespace(classes.data(), present, length, paragraphLevel, levels.data());
     // Removed controls stay in the text HarfBuzz sees, inside their neighbour's run.
-    for (std::size_t i = 0; i < length; ++i)
-        if (levels[i] == bidi::removedLevel)
-            levels[i] = i > 0 ? levels[i - 1] : static_cast<std::uint8_t>(paragraphLevel);
+    if ((present & explicitOrRemoved) != 0)
+        for (std::size_t i = 0; i < length; ++i)
+            if (levels[i] == bidi::removedLevel)
+                levels[i] = i > 0 ? levels[i - 1] : static_cast<std::uint8_t>(paragraphLevel);
 
     hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
-    // ASCII from a table: most text is mostly ASCII, and the lookups are a
+    // ASCII from tables: most text is mostly ASCII, and the lookups are a
     // good part of what splitting a line costs.
-    static const std::vector<hb_script_t> asciiScripts = [unicode] {
-        std::vector<hb_script_t> table(128);
+    static const std::array<hb_script_t, 128> asciiScripts = [unicode] {
+        std::array<hb_script_t, 128> table{};
         for (std::uint32_t c = 0; c < 128; ++c)
             table[c] = hb_unicode_script(unicode, c);
         return table;
     }();
-    std::vector<hb_script_t>& scripts = scratch.scripts;
-    scripts.resize(length);
+    // The font of each ASCII character, found when the line first has it.
+    std::array<const Font*, 128> asciiFonts{};
+    // Other characters' properties, kept for the line: words repeat letters.
+    struct Properties
+    {
+        std::uint32_t codePoint;
+        hb_script_t script;
+        hb_unicode_general_category_t category;
+    };
+    std::array<Properties, 64> seen;
+    for (Properties& entry : seen)
+        entry.codePoint = 0;
+    const auto fontFor = [&font](std::uint32_t c) {
+        if (font.getGlyphIndex(c) != 0)
+            return &font;
+        const Font* found = font.findFontFor(c, 0);
+        return found ? found : &font;
+    };
+
+    // One pass gives each character its script and font, and ends a run where
+    // the level, the script or the font changes.
     // Common and inherited characters (spaces, digits, punctuation, marks)
     // join the script before them in their level run, or the one after them
-    // at its start.
-    for (std::size_t start = 0; start < length;)
-    {
-        hb_script_t current = HB_SCRIPT_COMMON;
-        std::size_t end = start;
-        for (; end < length && levels[end] == levels[start]; ++end)
-        {
-            const std::uint32_t c = line[end];
-            const hb_script_t script = c < 128 ? asciiScripts[c] : hb_unicode_script(unicode, c);
-            if (!isRealScript(script))
-            {
-                scripts[end] = current;
-                continue;
-            }
-            if (current == HB_SCRIPT_COMMON)
-                std::fill(scripts.begin() + static_cast<long>(start),
-                          scripts.begin() + static_cast<long>(end), script);
-            scripts[end] = current = script;
-        }
-        start = end;
-    }
-
-    // The font of each character: the first of the chain that has it; marks
+    // at its start: the runs of such a start take the first real script when
+    // it comes.
+    // The font of a character is the first of the chain that has it; marks
     // and joiners stay with the character before them when its font has them.
-    // A run ends where the level, the script or the font changes.
-    std::vector<const Font*>& fonts = scratch.fonts;
-    fonts.resize(length);
+    // The run being built is held in locals, apart from the array, until it ends.
+    const std::uint8_t* level = levels.data();
+    std::size_t runStart = 0;
+    std::uint8_t runLevel = level[0];
+    hb_script_t runScript = HB_SCRIPT_COMMON;
+    const Font* runFont = nullptr;
+    const auto endRun = [&](std::size_t end) {
+        ShapedRun run;
+        run.start = runStart;
+        run.length = end - runStart;
+        run.level = runLevel;
+        run.script = runScript;
+        run.font = runFont;
+        runs.push_back(run);
+    };
+    hb_script_t current = HB_SCRIPT_COMMON;
+    std::size_t levelRunFirst = 0; // the index the level run's first run has or will have
+    const Font* previous = nullptr;
     for (std::size_t i = 0; i < length; ++i)
     {
-        // Below the combining marks only the soft hyphen is a mark or format character.
-        const hb_unicode_general_category_t category = line[i] < 0x300 && line[i] != 0xAD
-                                                           ? HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER
-                                                           : hb_unicode_general_category(unicode, line[i]);
-        const bool attached = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
-                              category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
-                              category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
-                              category == HB_UNICODE_GENERAL_CATEGORY_FORMAT;
-        if (i > 0 && attached && fonts[i - 1]->hasGlyph(line[i]))
-            fonts[i] = fonts[i - 1];
+        const std::uint32_t c = line[i];
+        if (i > 0 && level[i] != level[i - 1])
+        {
+            current = HB_SCRIPT_COMMON;
+            levelRunFirst = runs.size() + 1;
+        }
+        hb_script_t script;
+        const Font* owner;
+        if (c < 128)
+        {
+            script = asciiScripts[c];
+            owner = asciiFonts[c];
+            if (!owner)
+                owner = asciiFonts[c] = fontFor(c);
+        }
         else
         {
-            const Font* found = font.findFontFor(line[i], 0);
-            fonts[i] = found ? found : &font;
+            Properties& entry = seen[c & (seen.size() - 1)];
+            if (entry.codePoint != c)
+            {
+                // Below the combining marks only the soft hyphen is a mark or format character.
+                entry = {c, hb_unicode_script(unicode, c),
+                         c >= 0x300 || c == 0xAD ? hb_unicode_general_category(unicode, c)
+                                                 : HB_UNICODE_GENERAL_CATEGORY_LOWERCASE_LETTER};
+            }
+            script = entry.script;
+            const hb_unicode_general_category_t category = entry.category;
+            const bool attached = category == HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK ||
+                                  category == HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK ||
+                                  category == HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK ||
+                                  category == HB_UNICODE_GENERAL_CATEGORY_FORMAT;
+            if (attached && previous && previous->hasGlyph(c))
+                owner = previous;
+            else
+                owner = fontFor(c);
+            if (attached && previous && category == HB_UNICODE_GENERAL_CATEGORY_FORMAT && !owner->hasGlyph(c))
+                owner = previous;
         }
-        if (i > 0 && attached && category == HB_UNICODE_GENERAL_CATEGORY_FORMAT &&
-            !fonts[i]->hasGlyph(line[i]))
-            fonts[i] = fonts[i - 1];
+        previous = owner;
 
-        if (runs.empty() || runs.back().level != levels[i] || runs.back().script != scripts[i] ||
-            runs.back().font != fonts[i])
+        // Letters and spaces alternate without a pattern: a select, not a branch.
+        const bool real = isRealScript(script);
+        if (real && current == HB_SCRIPT_COMMON)
         {
-            ShapedRun run;
-            run.start = i;
-            run.level = levels[i];
-            run.script = scripts[i];
-            run.font = fonts[i];
-            runs.push_back(run);
+            for (std::size_t r = levelRunFirst; r < runs.size(); ++r)
+                runs[r].script = script;
+            if (runs.size() >= levelRunFirst)
+                runScript = script;
         }
-        ++runs.back().length;
+        current = real ? script : current;
+
+        if (i == 0)
+        {
+            runScript = current;
+            runFont = owner;
+        }
+        else if (runLevel != level[i] || runScript != current || runFont != owner)
+        {
+            endRun(i);
+            runStart = i;
+            runLevel = level[i];
+            runScript = current;
+            runFont = owner;
+        }
+
+        // What follows in the run's level and font, ASCII with no script of
+        // its own or the run's script, changes nothing: skipped in a tight loop.
+        const std::size_t from = i;
+        while (i + 1 < length)
+        {
+            const std::uint32_t next = line[i + 1];
+            if (next >= 128 || level[i + 1] != runLevel || asciiFonts[next] != runFont)
+                break;
+            const hb_script_t nextScript = asciiScripts[next];
+            if (nextScript != HB_SCRIPT_COMMON && nextScript != current)
+                break;
+            ++i;
+        }
+        if (i != from)
+            previous = runFont;
     }
+    endRun(length);
 }
 
 void TextShaper::shape(const Font& font, const std::uint32_t* line, std::size_t length,
@@ -183,12 +257,19 @@ void TextShaper::shape(const Font& font, const std::uint32_t* line, std::size_t 
     };
     static thread_local Buffer kept;
     hb_buffer_t* buffer = kept.buffer;
+    const Font* lastFont = nullptr;
+    hb_font_t* hbFont = nullptr;
     for (ShapedRun& run : shaped.runs)
     {
         run.firstGlyph = shaped.glyphs.size();
         run.glyphCount = 0;
         if (!run.font->face)
             continue;
+        if (run.font != lastFont)
+        {
+            hbFont = shaperFace(*run.font->face).getFont(characterSize);
+            lastFont = run.font;
+        }
         hb_buffer_clear_contents(buffer);
         // The whole line goes in, so that shaping sees the characters around the run.
         hb_buffer_add_utf32(buffer, line, static_cast<int>(length), static_cast<unsigned int>(run.start),
@@ -196,7 +277,7 @@ void TextShaper::shape(const Font& font, const std::uint32_t* line, std::size_t 
         hb_buffer_set_direction(buffer, (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_set_script(buffer, static_cast<hb_script_t>(run.script));
         hb_buffer_set_language(buffer, hb_language_get_default());
-        hb_shape(shaperFace(*run.font->face).getFont(characterSize), buffer, nullptr, 0);
+        hb_shape(hbFont, buffer, nullptr, 0);
         unsigned int count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
@@ -221,10 +302,11 @@ void TextShaper::shape(const Font& font, const std::uint32_t* line, std::size_t 
         shaped.visual.assign(1, 0);
         return;
     }
-    std::vector<std::uint8_t> levels(shaped.runs.size());
+    static thread_local std::vector<std::uint8_t> levels;
+    levels.resize(shaped.runs.size());
     for (std::size_t r = 0; r < shaped.runs.size(); ++r)
         levels[r] = shaped.runs[r].level;
-    shaped.visual = bidi::visualOrder(levels.data(), levels.size());
+    bidi::visualOrder(levels.data(), levels.size(), shaped.visual);
 }
 
 } // namespace hx::priv

@@ -12,15 +12,17 @@ class Font;
 namespace hx::priv
 {
 
-// One glyph as HarfBuzz placed it, in 1/64 pixel.
+// One glyph as HarfBuzz placed it, in 1/64 pixel. Left unset when made: the
+// shaper writes every field, and a line's array is not cleared first.
 struct ShapedGlyph
 {
-    unsigned int glyphIndex = 0;
-    std::size_t cluster = 0; // index in the line of the first character it shows
-    int xAdvance = 0;
-    int yAdvance = 0;
-    int xOffset = 0;
-    int yOffset = 0; // up, as HarfBuzz counts
+    ShapedGlyph() {}
+    unsigned int glyphIndex;
+    std::uint32_t cluster; // index in the line of the first character it shows
+    int xAdvance;
+    int yAdvance;
+    int xOffset;
+    int yOffset; // up, as HarfBuzz counts
 };
 
 // A run of one line: one level, one script, one font.

@@ -14,6 +14,7 @@
 #include <halvex/window/Context.hpp>
 #include <halvex/window/Window.hpp>
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -23,11 +24,11 @@ namespace
 
 hx::Mutex mutex;
 
-// Never 0, which render targets use for "no texture bound"; never reused.
+// Never 0, which render targets use for "no texture bound"; never reused. A
+// font's page takes a new one with every glyph: no lock.
 std::uint64_t getUniqueId()
 {
-    hx::Lock lock(mutex);
-    static std::uint64_t id = 1;
+    static std::atomic<std::uint64_t> id{1};
     return id++;
 }
 
@@ -106,11 +107,29 @@ void Texture::swap(Texture& other)
     std::swap(repeated, other.repeated);
     std::swap(pixelsFlipped, other.pixelsFlipped);
     std::swap(hasMipmap, other.hasMipmap);
+    std::swap(coverage, other.coverage);
     cacheId = getUniqueId();
     other.cacheId = getUniqueId();
 }
 
 bool Texture::create(unsigned int width, unsigned int height)
+{
+    return createStorage(width, height, false);
+}
+
+bool Texture::isCoverageAvailable()
+{
+    ensureGlContext();
+    priv::ensureExtensionsInit();
+    return hxogl_ext_ARB_texture_swizzle == 1;
+}
+
+bool Texture::createCoverage(unsigned int width, unsigned int height)
+{
+    return createStorage(width, height, true);
+}
+
+bool Texture::createStorage(unsigned int width, unsigned int height, bool coverageOnly)
 {
     if ((width == 0) || (height == 0))
     {
@@ -133,6 +152,8 @@ bool Texture::create(unsigned int width, unsigned int height)
     actualSize = actual;
     pixelsFlipped = false;
     hasMipmap = false;
+    const bool wasCoverage = coverage;
+    coverage = coverageOnly;
 
     ensureGlContext();
     if (!textureId)
@@ -149,8 +170,16 @@ bool Texture::create(unsigned int width, unsigned int height)
     warnIfNoEdgeClamp(repeated, warned);
 
     glBindTexture(GL_TEXTURE_2D, textureId);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, static_cast<GLsizei>(actualSize.x),
-                 static_cast<GLsizei>(actualSize.y), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    // Coverage is an alpha texture, which the fixed-function stages modulate
+    // as white; the swizzle makes shaders see white too. The same texture
+    // object made RGBA again samples as it is.
+    glTexImage2D(GL_TEXTURE_2D, 0, coverage ? GL_ALPHA8 : GL_RGBA, static_cast<GLsizei>(actualSize.x),
+                 static_cast<GLsizei>(actualSize.y), 0, coverage ? GL_ALPHA : GL_RGBA, GL_UNSIGNED_BYTE,
+                 nullptr);
+    const GLint white[4] = {GL_ONE, GL_ONE, GL_ONE, GL_ALPHA};
+    const GLint identity[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    if (coverage || wasCoverage)
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, coverage ? white : identity);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrapMode(repeated));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrapMode(repeated));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, smooth ? GL_LINEAR : GL_NEAREST);
@@ -246,7 +275,24 @@ Image Texture::copyToImage() const
 
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(size.x) * size.y * 4);
     glBindTexture(GL_TEXTURE_2D, textureId);
-    if ((size == actualSize) && !pixelsFlipped)
+    if (coverage)
+    {
+        // Rows of single bytes, read unpadded, widened to white with that alpha.
+        std::vector<std::uint8_t> storage(static_cast<std::size_t>(actualSize.x) * actualSize.y);
+        GLint alignment = 4;
+        glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_ALPHA, GL_UNSIGNED_BYTE, storage.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+        for (unsigned int y = 0; y < size.y; ++y)
+            for (unsigned int x = 0; x < size.x; ++x)
+            {
+                std::uint8_t* pixel = &pixels[(static_cast<std::size_t>(y) * size.x + x) * 4];
+                pixel[0] = pixel[1] = pixel[2] = 255;
+                pixel[3] = storage[static_cast<std::size_t>(y) * actualSize.x + x];
+            }
+    }
+    else if ((size == actualSize) && !pixelsFlipped)
     {
         glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
@@ -280,17 +326,49 @@ void Texture::update(const std::uint8_t* pixels, unsigned int width, unsigned in
 {
     if (!pixels || !textureId)
         return;
+    if (coverage)
+    {
+        // RGBA in, the alpha kept, in rows as OpenGL unpacks them.
+        const unsigned int alignment = getUnpackAlignment();
+        const std::size_t stride = (width + alignment - 1) / alignment * alignment;
+        std::vector<std::uint8_t> alpha(stride * height);
+        for (std::size_t row = 0; row < height; ++row)
+            for (std::size_t column = 0; column < width; ++column)
+                alpha[row * stride + column] = pixels[(row * width + column) * 4 + 3];
+        updateCoverage(alpha.data(), width, height, x, y);
+        return;
+    }
+    upload(pixels, width, height, x, y, GL_RGBA);
+}
 
+void Texture::updateCoverage(const std::uint8_t* values, unsigned int width, unsigned int height,
+                             unsigned int x, unsigned int y)
+{
+    if (values && textureId && coverage)
+        upload(values, width, height, x, y, GL_ALPHA);
+}
+
+void Texture::upload(const std::uint8_t* pixels, unsigned int width, unsigned int height, unsigned int x,
+                     unsigned int y, unsigned int format)
+{
     priv::PendingBatch::flushIfUses(*this);
     ensureGlContext();
     priv::TextureSaver saver;
     glBindTexture(GL_TEXTURE_2D, textureId);
     glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y),
-                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                    static_cast<GLsizei>(width), static_cast<GLsizei>(height), format, GL_UNSIGNED_BYTE,
                     pixels);
     pixelsFlipped = false;
     dropMipmap();
     cacheId = getUniqueId();
+}
+
+unsigned int Texture::getUnpackAlignment()
+{
+    ensureGlContext();
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    return alignment > 0 ? static_cast<unsigned int>(alignment) : 1u;
 }
 
 void Texture::update(const Image& image)

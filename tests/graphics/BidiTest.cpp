@@ -3,6 +3,7 @@
 #include "graphics/Bidi.hpp"
 
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -91,6 +92,51 @@ TEST(BidiTest, ConformsToBidiCharacterTest)
     EXPECT_EQ(passed, cases);
     for (const std::string& failure : failures)
         ADD_FAILURE() << failure;
+}
+
+// The shortcuts (a left-to-right line, a paragraph with nothing explicit
+// resolved as one sequence, the weak rules in one pass) against every rule
+// applied in turn: on every case of the conformance file in each direction,
+// and on random lines of the classes that take the shortcuts, long and short.
+TEST(BidiTest, ShortcutsResolveAsEveryRuleDoes)
+{
+    std::vector<std::vector<std::uint32_t>> texts;
+    std::ifstream file(HX_UCD_DIR "BidiCharacterTest.txt");
+    ASSERT_TRUE(file) << "install Debian's unicode-data package";
+    for (std::string line; std::getline(file, line);)
+        if (!line.empty() && line[0] != '#')
+            texts.push_back(parseCodePoints(split(line, ';')[0]));
+    ASSERT_GT(texts.size(), 90000u);
+    // One character of each class but the explicit ones, brackets and marks among them.
+    const std::uint32_t pool[] = {U'a', U'Z',   0x05D0, 0x0627, 0x0645, U'1',   0x0661, U'+',
+                                  U'-', U'$',   U'%',   U',',   U'.',   U':',   0x0300, 0x064B,
+                                  U' ', U'\t',  0x2029, U'!',   U';',   U'(',   U')',   U'[',
+                                  U']', 0x2329, 0x3009, 0x00AD, 0x200B, 0x06F1, 0x0660};
+    std::mt19937 random(30);
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::vector<std::uint32_t> text(1 + random() % (i % 10 == 0 ? 400 : 24));
+        for (std::uint32_t& c : text)
+            c = pool[random() % (sizeof(pool) / sizeof(pool[0]))];
+        texts.push_back(text);
+    }
+    std::size_t compared = 0, differing = 0;
+    std::vector<std::uint8_t> shortcut, everyRule;
+    for (const std::vector<std::uint32_t>& text : texts)
+        for (int direction : {-1, 0, 1})
+        {
+            const int a = bidi::resolveLevels(text.data(), text.size(), direction, shortcut);
+            const int b = bidi::resolveLevelsByEveryRule(text.data(), text.size(), direction, everyRule);
+            ++compared;
+            if ((a != b || shortcut != everyRule) && ++differing <= 5)
+            {
+                std::string codes;
+                for (std::uint32_t c : text)
+                    codes += std::to_string(c) + " ";
+                ADD_FAILURE() << "direction " << direction << ": " << codes;
+            }
+        }
+    EXPECT_EQ(differing, 0u) << "of " << compared;
 }
 
 // The generated class table against the database it came from, code point by

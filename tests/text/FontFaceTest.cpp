@@ -55,6 +55,29 @@ TEST(FontFaceTest, WholeFontsOpenAndRender)
     }
 }
 
+// A glyph larger than a page is refused before FreeType draws it (a hostile
+// font can ask for gigabytes), plain, bold and outlined alike; its advance
+// still moves the pen.
+TEST(FontFaceTest, GlyphsLargerThanAPageAreRefusedBeforeDrawing)
+{
+    std::string error;
+    auto face = hx::priv::FontFace::open(readFont("dejavu/DejaVuSans.ttf"), 0, error);
+    ASSERT_TRUE(face) << error;
+    const unsigned int index = face->getGlyphIndex(U'W');
+    hx::priv::GlyphBitmap bitmap;
+    for (int style = 0; style < 3; ++style)
+    {
+        const bool bold = style == 1;
+        const float outline = style == 2 ? 4.f : 0.f;
+        EXPECT_TRUE(face->render(index, 2000, bold, outline, bitmap)) << style;
+        EXPECT_GT(bitmap.width, 1500u) << style;
+        EXPECT_LE(bitmap.width, hx::priv::FontFace::largestGlyph) << style;
+        EXPECT_FALSE(face->render(index, 9000, bold, outline, bitmap)) << style;
+        EXPECT_EQ(bitmap.width * bitmap.rows, 0u) << style;
+        EXPECT_GT(bitmap.advance, 4096.f) << style;
+    }
+}
+
 // Ten cuts of each font and random bytes: refused with a reason, never a crash
 // or a read outside the data.
 TEST(FontFaceTest, DamagedFontsAreRefused)

@@ -3,11 +3,14 @@
 // and geometry follows the font.
 #include "TextCases.hpp"
 #include "graphics/FontFace.hpp"
+#include "graphics/GLExtensions.hpp"
 #include "graphics/GLFixture.hpp"
+#include "graphics/GLLoader.hpp"
 
 #include <halvex/graphics/Font.hpp>
 #include <halvex/graphics/Image.hpp>
 #include <halvex/graphics/RenderWindow.hpp>
+#include <halvex/graphics/Shader.hpp>
 #include <halvex/graphics/Text.hpp>
 #include <halvex/graphics/Texture.hpp>
 
@@ -93,6 +96,59 @@ TEST_F(TextGL, PixelsEqualACompositeOfTheBitmaps)
         }
     EXPECT_GT(inked, 1500u);
     EXPECT_EQ(differing, 0u) << "of 48000 pixels";
+}
+
+// Pages hold coverage alone (a quarter of RGBA's memory) where textures can be
+// swizzled, else white RGBA texels: both kinds draw the same pixels, through
+// the fixed-function stages and through a shader that samples the page, which
+// sees white with the coverage for alpha either way.
+TEST_F(TextGL, AlphaAndRgbaPagesDrawTheSamePixelsWithOrWithoutAShader)
+{
+    ASSERT_TRUE(hx::Shader::isAvailable());
+    hx::Shader shader;
+    ASSERT_TRUE(shader.loadFromMemory(
+        "uniform sampler2D page;\n"
+        "void main() { gl_FragColor = gl_Color * texture2D(page, gl_TexCoord[0].xy); }\n",
+        hx::Shader::Fragment));
+    shader.setParameter("page", hx::Shader::CurrentTexture);
+    hx::priv::ensureExtensionsInit();
+    const int swizzle = hxogl_ext_ARB_texture_swizzle;
+    ASSERT_EQ(swizzle, 1) << "the driver here swizzles textures";
+    std::vector<hx::Image> images;
+    for (const auto& [available, format] : {std::make_pair(1, GL_ALPHA8), std::make_pair(0, GL_RGBA)})
+    {
+        hxogl_ext_ARB_texture_swizzle = available;
+        hx::Font pages;
+        ASSERT_TRUE(pages.loadFromFile(dejavu));
+        hx::Text text(utf32(U"Hello, wörld! Привет \u0645\u0631\u062D\u0628\u0627 office"), pages, 26);
+        text.setFillColor(hx::Color(250, 200, 40));
+        text.setOutlineColor(hx::Color(30, 90, 220));
+        text.setOutlineThickness(1.5f);
+        text.setPosition(6.3f, 20.6f); // between pixels: filtering counts too
+        images.push_back(render(text));
+        window.clear(hx::Color::Black);
+        window.draw(text, hx::RenderStates(&shader));
+        images.push_back(window.capture());
+        GLint internal = 0;
+        glBindTexture(GL_TEXTURE_2D, pages.getTexture(26).getNativeHandle());
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &internal);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        EXPECT_EQ(internal, format) << available;
+    }
+    hxogl_ext_ARB_texture_swizzle = swizzle;
+    std::size_t inked = 0;
+    for (unsigned int y = 0; y < 120; ++y)
+        for (unsigned int x = 0; x < 400; ++x)
+            inked += images[0].getPixel(x, y) != hx::Color::Black;
+    EXPECT_GT(inked, 2000u);
+    for (std::size_t i = 1; i < images.size(); ++i)
+    {
+        std::size_t differing = 0;
+        for (unsigned int y = 0; y < 120; ++y)
+            for (unsigned int x = 0; x < 400; ++x)
+                differing += images[i].getPixel(x, y) != images[0].getPixel(x, y);
+        EXPECT_EQ(differing, 0u) << "image " << i << " (fixed function and shader, alpha then RGBA pages)";
+    }
 }
 
 // A ligature's characters share its width; a right-to-left run starts at its

@@ -104,6 +104,11 @@ private:
     // Opaque texels in page 0 of a size, for lines.
     IntRect getWhiteRect(unsigned int characterSize) const;
     const Font* findFontFor(std::uint32_t codePoint, unsigned int depth) const;
+    static bool createPage(Texture& texture, unsigned int width, unsigned int height, bool smooth,
+                           bool coverage);
+    static void growPage(Texture& texture, unsigned int width, unsigned int height);
+    static void stageCoverage(const std::uint8_t* rows, int pitch, unsigned int width, unsigned int height,
+                              std::vector<std::uint8_t>& staged);
     bool loaded(std::unique_ptr<priv::FontFace> newFace, const std::string& source, const std::string& error);
     void cleanup();
     void touch();
@@ -114,9 +119,23 @@ private:
     bool smooth = true;
     std::uint64_t generation;
     mutable std::map<unsigned int, std::unique_ptr<PageSet>> pageSets;
+    mutable PageSet* lastSet = nullptr;
+    mutable unsigned int lastSize = 0;
     // The glyph index of the code points seen last, one slot per low bits:
     // layout asks for every character, FreeType's lookup searches its table.
-    unsigned int getGlyphIndex(std::uint32_t codePoint) const;
+    // A hit is answered inline, as splitting a line asks once per character.
+    unsigned int getGlyphIndex(std::uint32_t codePoint) const
+    {
+        if (!indexCache.empty())
+        {
+            const auto& slot = indexCache[codePoint & (indexCacheSize - 1)];
+            if (slot.first == codePoint)
+                return slot.second;
+        }
+        return lookUpGlyphIndex(codePoint);
+    }
+    unsigned int lookUpGlyphIndex(std::uint32_t codePoint) const;
+    static constexpr std::size_t indexCacheSize = 1024; // a power of two
     mutable std::vector<std::pair<std::uint32_t, unsigned int>> indexCache;
     // Reused from glyph to glyph, so that making one allocates nothing.
     struct Scratch;

@@ -87,11 +87,27 @@ public:
 private:
     friend class RenderTarget;
     friend class RenderTexture;
+    friend class Font;
 
     static unsigned int getValidSize(unsigned int size);
     void dropMipmap();
     // New contents drawn through a framebuffer, whose rows run bottom-up.
     void markRendered();
+    bool createStorage(unsigned int width, unsigned int height, bool coverage);
+    // A font's page: 8-bit coverage alone that samples as white with that
+    // alpha, a quarter of the memory of RGBA; read back and updated as RGBA
+    // like any texture. Only where textures can be swizzled.
+    static bool isCoverageAvailable();
+    bool createCoverage(unsigned int width, unsigned int height);
+    // Rows of width bytes, each starting at a multiple of OpenGL's unpack
+    // alignment (so uploading them changes no state).
+    void updateCoverage(const std::uint8_t* coverage, unsigned int width, unsigned int height, unsigned int x,
+                        unsigned int y);
+    static unsigned int getUnpackAlignment();
+    // A rectangle of texels in the given OpenGL format, rows as it unpacks them.
+    void upload(const std::uint8_t* pixels, unsigned int width, unsigned int height, unsigned int x,
+                unsigned int y, unsigned int format);
+    bool isCoverage() const { return coverage; }
 
     Vector2u size;
     Vector2u actualSize;
@@ -100,6 +116,7 @@ private:
     bool repeated;
     bool pixelsFlipped;
     bool hasMipmap;
+    bool coverage = false;
     // Identity of the contents, so a render target can skip re-binding.
     std::uint64_t cacheId;
 };
