@@ -63,42 +63,28 @@ private:
 };
 
 // NOTE: Wine answers GetProcessHandleCount with 0, PrivateUsage with 0 and
-// GetGuiResources with 0. The handles are then counted from the system's handle
-// table and the private bytes read from the commit charge, which is the same
-// figure on Windows; the GUI counts stay as reported.
-inline DWORD countHandlesInSystemTable()
+// GetGuiResources with 0. The handles are then counted by asking after each
+// handle value in turn, and the private bytes read from the commit charge, which
+// is the same figure on Windows; the GUI counts stay as reported. Wine gives out
+// the lowest free handle value, so the live ones sit at the bottom and a long run
+// of free values ends the walk. (The system's handle table would tell too, but
+// Wine 8's server can crash building it while other processes come and go.)
+inline DWORD countHandlesByValue()
 {
-    struct Entry
-    {
-        USHORT processId;
-        USHORT creatorBackTraceIndex;
-        UCHAR objectType;
-        UCHAR attributes;
-        USHORT handle;
-        PVOID object;
-        ULONG access;
-    };
-    using QueryFunction = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-    const auto query = reinterpret_cast<QueryFunction>(reinterpret_cast<void (*)()>(
-        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    if (!query)
-        return 0;
-    const ULONG systemHandleInformation = 16;
-    const LONG infoLengthMismatch = static_cast<LONG>(0xC0000004);
-    std::vector<char> buffer(1 << 20);
-    LONG status = 0;
-    ULONG length = 0;
-    while ((status = query(systemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
-                           &length)) == infoLengthMismatch)
-        buffer.resize(buffer.size() * 2);
-    if (status != 0)
-        return 0;
-    const ULONG count = *reinterpret_cast<const ULONG*>(buffer.data());
-    const Entry* entries = reinterpret_cast<const Entry*>(buffer.data() + sizeof(void*));
-    const USHORT self = static_cast<USHORT>(GetCurrentProcessId());
+    const DWORD endingRun = 4096;
     DWORD handles = 0;
-    for (ULONG i = 0; i < count; ++i)
-        handles += entries[i].processId == self ? 1 : 0;
+    DWORD freeRun = 0;
+    for (ULONG_PTR value = 4; freeRun < endingRun; value += 4)
+    {
+        DWORD flags = 0;
+        if (GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags))
+        {
+            ++handles;
+            freeRun = 0;
+        }
+        else
+            ++freeRun;
+    }
     return handles;
 }
 
@@ -135,7 +121,7 @@ struct ProcessLevels
         ProcessLevels levels;
         HANDLE process = GetCurrentProcess();
         if (!GetProcessHandleCount(process, &levels.handles) || levels.handles == 0)
-            levels.handles = countHandlesInSystemTable();
+            levels.handles = countHandlesByValue();
         PROCESS_MEMORY_COUNTERS_EX memory = {};
         memory.cb = sizeof(memory);
         if (GetProcessMemoryInfo(process, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&memory),
