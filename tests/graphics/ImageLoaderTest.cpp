@@ -2,6 +2,7 @@
 #include <halvex/system/Err.hpp>
 #include <halvex/system/InputStream.hpp>
 
+#include "graphics/ImageFixtures.hpp"
 #include "graphics/ImageLoader.hpp"
 #include "support/BytesStream.hpp"
 #include "system/ErrCapture.hpp"
@@ -27,69 +28,16 @@ namespace
 
 using hxtest::ErrCapture;
 
-// --- A minimal PNG writer, so that fixtures of any colour type and any header
-// can be made without going through the encoder under test.
-
-void put32(std::string& out, std::uint32_t value)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((value >> shift) & 0xFF));
-}
-
-std::uint32_t crc32(const std::string& bytes)
-{
-    std::uint32_t crc = 0xFFFFFFFFu;
-    for (unsigned char byte : bytes)
-    {
-        crc ^= byte;
-        for (int k = 0; k < 8; ++k)
-            crc = (crc & 1) ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
-    }
-    return ~crc;
-}
-
-std::string chunk(const char* type, const std::string& data)
-{
-    std::string out;
-    put32(out, static_cast<std::uint32_t>(data.size()));
-    const std::string body = std::string(type) + data;
-    out += body;
-    put32(out, crc32(body));
-    return out;
-}
-
-// 8-bit PNG; rows are the raw samples, without filter bytes.
+// 8-bit PNG made without the encoder under test; rows are the raw samples,
+// without filter bytes.
 std::string makePng(std::uint32_t width, std::uint32_t height, int colorType, const std::string& rows)
 {
-    std::string ihdr;
-    put32(ihdr, width);
-    put32(ihdr, height);
-    ihdr += std::string{8, static_cast<char>(colorType), 0, 0, 0};
-
+    namespace fixtures = hxtest::fixtures;
     const std::size_t rowBytes = height ? rows.size() / height : 0;
-    std::string raw;
+    std::vector<fixtures::Bytes> split;
     for (std::uint32_t y = 0; y < height && rowBytes; ++y)
-        raw += '\0' + rows.substr(y * rowBytes, rowBytes);
-
-    // zlib stream of one stored block (fixtures stay far below 64 KiB).
-    std::string zlib = {0x78, 0x01, 0x01};
-    const std::uint16_t length = static_cast<std::uint16_t>(raw.size());
-    zlib += static_cast<char>(length & 0xFF);
-    zlib += static_cast<char>(length >> 8);
-    zlib += static_cast<char>(~length & 0xFF);
-    zlib += static_cast<char>((~length >> 8) & 0xFF);
-    zlib += raw;
-    std::uint32_t a = 1;
-    std::uint32_t b = 0;
-    for (unsigned char c : raw)
-    {
-        a = (a + c) % 65521;
-        b = (b + a) % 65521;
-    }
-    put32(zlib, (b << 16) | a);
-
-    return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", ihdr) + chunk("IDAT", zlib) +
-           chunk("IEND", std::string());
+        split.push_back(rows.substr(y * rowBytes, rowBytes));
+    return fixtures::makePng(width, height, colorType, fixtures::Bytes(), fixtures::zlibStored(split));
 }
 
 // Distinct colours with varied alpha, so that any channel or pixel mix-up shows.
