@@ -44,6 +44,11 @@ AppliedStates::~AppliedStates()
     records.erase(id);
 }
 
+AppliedStates* AppliedStates::ofActiveContextIfMade()
+{
+    return static_cast<AppliedStates*>(getActiveContextAttachment());
+}
+
 AppliedStates* AppliedStates::ofActiveContext()
 {
     auto* states = static_cast<AppliedStates*>(getActiveContextAttachment());
@@ -96,6 +101,7 @@ void AppliedStates::bindFramebuffer(unsigned int name)
         return;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, name);
     framebuffer = name;
+    activeTarget = nullptr;
     // The viewport and projection were set for the other framebuffer's target.
     viewId = 0;
 }

@@ -118,6 +118,13 @@ private:
     bool setUpStates();
     void drawNow(const Vertex* vertices, std::size_t vertexCount, PrimitiveType type,
                  const RenderStates& states);
+    // One small draw at once, without batching.
+    void drawOneTransformed(const Vertex* vertices, std::size_t vertexCount, PrimitiveType type,
+                            const RenderStates& states);
+    // Draws vertices already in target coordinates; the states are set up.
+    void drawTransformedArrays(const Vertex* data, std::size_t count, PrimitiveType type,
+                               const BlendMode& blendMode, const Texture* texture, std::uint64_t textureId,
+                               const Shader* shader);
     void applyDrawStates(const BlendMode& blendMode, const Texture* texture, std::uint64_t textureId,
                          const Shader* shader);
     void pointArraysAt(const Vertex* data);
@@ -155,7 +162,8 @@ private:
     priv::AppliedStates* applied;
     bool batching;
     Batch batch;
-    // A strip's or fan's vertices, transformed, before they become triangles.
+    // A strip's or fan's vertices, transformed, before they become triangles;
+    // without batching, a draw's vertices.
     std::vector<Vertex> scratch;
 };
 
