@@ -72,7 +72,7 @@ void AppliedStates::deleteFramebuffer(std::uint64_t contextId, unsigned int name
         deleteName(name);
         // Deleting the bound framebuffer binds the context's own.
         if (here->framebuffer == name)
-            here->framebuffer = 0;
+            here->ownFramebufferBound();
         return;
     }
 
@@ -106,6 +106,12 @@ void AppliedStates::bindFramebuffer(unsigned int name)
     viewId = 0;
 }
 
+void AppliedStates::ownFramebufferBound()
+{
+    framebuffer = 0;
+    activeTarget = nullptr;
+}
+
 void AppliedStates::deleteOrphans()
 {
     std::vector<unsigned int> names;
@@ -118,7 +124,7 @@ void AppliedStates::deleteOrphans()
     {
         deleteName(name);
         if (framebuffer == name)
-            framebuffer = 0;
+            ownFramebufferBound();
     }
 }
 

@@ -75,6 +75,8 @@ public:
 private:
     AppliedStates();
     void deleteOrphans();
+    // What OpenGL binds when the bound framebuffer is deleted.
+    void ownFramebufferBound();
 
     std::uint64_t id = 0;
     unsigned int framebuffer = 0;

@@ -111,7 +111,8 @@ private:
     friend class priv::PendingBatch;
 
     // Flushes what another target has collected on this thread, then
-    // activates this one and finds the record of its context.
+    // activates this one, unless it is still the last target activated in the
+    // context current here, and finds the record of its context.
     bool activateForDrawing();
     // Stops being the thread's collecting target.
     void releaseBatch();
@@ -158,7 +159,8 @@ private:
     std::uint64_t viewId;
     // What has been applied in the context this target last activated: the
     // cache belongs to the context, which every target drawing there shares.
-    // Valid from activateForDrawing() to the end of the call.
+    // Followed from activateForDrawing() to the end of the call; between
+    // calls, only compared with the record of the context current then.
     priv::AppliedStates* applied;
     bool batching;
     Batch batch;
