@@ -44,6 +44,11 @@ AppliedStates::~AppliedStates()
     records.erase(id);
 }
 
+AppliedStates* AppliedStates::ofActiveContextIfMade()
+{
+    return static_cast<AppliedStates*>(getActiveContextAttachment());
+}
+
 AppliedStates* AppliedStates::ofActiveContext()
 {
     auto* states = static_cast<AppliedStates*>(getActiveContextAttachment());
@@ -67,7 +72,7 @@ void AppliedStates::deleteFramebuffer(std::uint64_t contextId, unsigned int name
         deleteName(name);
         // Deleting the bound framebuffer binds the context's own.
         if (here->framebuffer == name)
-            here->framebuffer = 0;
+            here->ownFramebufferBound();
         return;
     }
 
@@ -96,8 +101,15 @@ void AppliedStates::bindFramebuffer(unsigned int name)
         return;
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, name);
     framebuffer = name;
+    activeTarget = nullptr;
     // The viewport and projection were set for the other framebuffer's target.
     viewId = 0;
+}
+
+void AppliedStates::ownFramebufferBound()
+{
+    framebuffer = 0;
+    activeTarget = nullptr;
 }
 
 void AppliedStates::deleteOrphans()
@@ -112,7 +124,7 @@ void AppliedStates::deleteOrphans()
     {
         deleteName(name);
         if (framebuffer == name)
-            framebuffer = 0;
+            ownFramebufferBound();
     }
 }
 

@@ -28,6 +28,9 @@ public:
     // use; null when no context is current.
     static AppliedStates* ofActiveContext();
 
+    // The record of the context current on the calling thread, if it has one.
+    static AppliedStates* ofActiveContextIfMade();
+
     // Deletes a framebuffer name of the context whose record has the id: now
     // when that context is current here, otherwise the next time a render
     // target uses it; not at all when it is gone, its names with it.
@@ -60,9 +63,20 @@ public:
     // set the viewport and projection, and for which of its views.
     std::uint64_t viewId = 0;
 
+    // The target that activated itself here last, until another framebuffer is
+    // bound: while this context stays current, that target's next draw need not
+    // activate it again. Compared, never followed.
+    const void* activeTarget = nullptr;
+    bool isStillActiveFor(const void* target) const
+    {
+        return (activeTarget == target) && !anyOrphans.load(std::memory_order_acquire);
+    }
+
 private:
     AppliedStates();
     void deleteOrphans();
+    // What OpenGL binds when the bound framebuffer is deleted.
+    void ownFramebufferBound();
 
     std::uint64_t id = 0;
     unsigned int framebuffer = 0;

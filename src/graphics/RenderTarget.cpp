@@ -215,9 +215,14 @@ void RenderTarget::draw(const Vertex* vertices, std::size_t vertexCount, Primiti
         return;
     }
 
+    if (!batching)
+    {
+        drawOneTransformed(vertices, vertexCount, type, states);
+        return;
+    }
+
     const std::uint64_t textureId = states.texture ? states.texture->cacheId : 0;
-    // Without batching every draw goes out as it came.
-    const Joined joined = batching ? joinedForm(type, vertexCount) : Joined{type, vertexCount};
+    const Joined joined = joinedForm(type, vertexCount);
     if (joined.count == 0)
         return;
 
@@ -229,14 +234,11 @@ void RenderTarget::draw(const Vertex* vertices, std::size_t vertexCount, Primiti
 
     if (batch.count == 0)
     {
-        if (batching)
-        {
-            priv::PendingBatch& record = priv::PendingBatch::get();
-            if (record.getTarget() && (record.getTarget() != this))
-                record.getTarget()->flushBatch();
-            record.collect(this);
-            batch.owner = &record;
-        }
+        priv::PendingBatch& record = priv::PendingBatch::get();
+        if (record.getTarget() && (record.getTarget() != this))
+            record.getTarget()->flushBatch();
+        record.collect(this);
+        batch.owner = &record;
         batch.type = joined.type;
         batch.blendMode = states.blendMode;
         batch.texture = states.texture;
@@ -267,9 +269,6 @@ void RenderTarget::draw(const Vertex* vertices, std::size_t vertexCount, Primiti
         expandInto(out, scratch.data(), vertexCount, type);
     }
     batch.count = needed;
-
-    if (!batching)
-        flushBatch();
 }
 
 void RenderTarget::flushBatch()
@@ -282,10 +281,15 @@ void RenderTarget::flushBatch()
     batch.count = 0;
     releaseBatch();
 
-    if (!setUpStates())
-        return;
+    if (setUpStates())
+        drawTransformedArrays(batch.storage.data(), count, batch.type, batch.blendMode, batch.texture,
+                              batch.textureId, batch.shader);
+}
 
-    // The vertices are transformed already.
+void RenderTarget::drawTransformedArrays(const Vertex* data, std::size_t count, PrimitiveType type,
+                                         const BlendMode& blendMode, const Texture* texture,
+                                         std::uint64_t textureId, const Shader* shader)
+{
     if (!applied->modelviewIsIdentity)
     {
         applyTransform(Transform::Identity);
@@ -293,13 +297,28 @@ void RenderTarget::flushBatch()
     }
     if (applied->viewId != viewId)
         applyCurrentView();
-    applyDrawStates(batch.blendMode, batch.texture, batch.textureId, batch.shader);
-    pointArraysAt(batch.storage.data());
+    applyDrawStates(blendMode, texture, textureId, shader);
+    pointArraysAt(data);
 
-    glDrawArrays(priv::modes[batch.type], 0, static_cast<GLsizei>(count));
+    glDrawArrays(priv::modes[type], 0, static_cast<GLsizei>(count));
 
-    if (batch.shader)
+    if (shader)
         applyShader(nullptr);
+}
+
+void RenderTarget::drawOneTransformed(const Vertex* vertices, std::size_t vertexCount, PrimitiveType type,
+                                      const RenderStates& states)
+{
+    // Transformed on the processor as a batch is, so that both ways give the
+    // same pixels; setBatching(false) has flushed what was collected.
+    if (!setUpStates())
+        return;
+
+    if (scratch.size() < vertexCount)
+        scratch.resize(SmallDrawLimit);
+    transformInto(scratch.data(), vertices, vertexCount, states.transform);
+    drawTransformedArrays(scratch.data(), vertexCount, type, states.blendMode, states.texture,
+                          states.texture ? states.texture->cacheId : 0, states.shader);
 }
 
 void RenderTarget::drawNow(const Vertex* vertices, std::size_t vertexCount, PrimitiveType type,
@@ -337,10 +356,18 @@ bool RenderTarget::activateForDrawing()
         if (collecting && (collecting != this))
             collecting->flushBatch();
     }
+    // The context current here is still the one this target activated, with
+    // its framebuffer bound: activating again would change nothing.
+    if (applied && (priv::AppliedStates::ofActiveContextIfMade() == applied) &&
+        applied->isStillActiveFor(this))
+        return true;
     if (!activate(true))
         return false;
     applied = priv::AppliedStates::ofActiveContext();
-    return applied != nullptr;
+    if (!applied)
+        return false;
+    applied->activeTarget = this;
+    return true;
 }
 
 void RenderTarget::releaseBatch()

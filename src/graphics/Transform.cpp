@@ -7,6 +7,42 @@
 namespace hx
 {
 
+#if defined(_MSC_VER)
+#define HX_OUT_OF_LINE __declspec(noinline)
+#else
+#define HX_OUT_OF_LINE __attribute__((noinline))
+#endif
+
+namespace
+{
+
+bool isIdentity(const float* m)
+{
+    return (m[0] == 1.f) && (m[1] == 0.f) && (m[3] == 0.f) && (m[4] == 0.f) && (m[5] == 1.f) &&
+           (m[7] == 0.f) && (m[12] == 0.f) && (m[13] == 0.f) && (m[15] == 1.f);
+}
+
+// Out of line, so that combine's shortcuts do not save the many registers it
+// needs.
+HX_OUT_OF_LINE Transform product(const float* a, const float* b)
+{
+    // The 3x3 product, element (i, j) = ai0 b0j + ai1 b1j + ai2 b2j, with the
+    // elements read from their 4x4 positions (0, 4, 12 / 1, 5, 13 / 3, 7, 15).
+    // clang-format off
+    return Transform(a[0] * b[0]  + a[4] * b[1]  + a[12] * b[3],
+                     a[0] * b[4]  + a[4] * b[5]  + a[12] * b[7],
+                     a[0] * b[12] + a[4] * b[13] + a[12] * b[15],
+                     a[1] * b[0]  + a[5] * b[1]  + a[13] * b[3],
+                     a[1] * b[4]  + a[5] * b[5]  + a[13] * b[7],
+                     a[1] * b[12] + a[5] * b[13] + a[13] * b[15],
+                     a[3] * b[0]  + a[7] * b[1]  + a[15] * b[3],
+                     a[3] * b[4]  + a[7] * b[5]  + a[15] * b[7],
+                     a[3] * b[12] + a[7] * b[13] + a[15] * b[15]);
+    // clang-format on
+}
+
+} // namespace
+
 // constexpr so that it is constant-initialised: static initialisers of other
 // files may read it whatever the order of initialisation.
 constexpr Transform Transform::Identity;
@@ -61,21 +97,12 @@ FloatRect Transform::transformRect(const FloatRect& rectangle) const
 
 Transform& Transform::combine(const Transform& transform)
 {
-    const float* a = matrix;
-    const float* b = transform.matrix;
-    // The 3x3 product, element (i, j) = ai0 b0j + ai1 b1j + ai2 b2j, with the
-    // elements read from their 4x4 positions (0, 4, 12 / 1, 5, 13 / 3, 7, 15).
-    // clang-format off
-    *this = Transform(a[0] * b[0]  + a[4] * b[1]  + a[12] * b[3],
-                      a[0] * b[4]  + a[4] * b[5]  + a[12] * b[7],
-                      a[0] * b[12] + a[4] * b[13] + a[12] * b[15],
-                      a[1] * b[0]  + a[5] * b[1]  + a[13] * b[3],
-                      a[1] * b[4]  + a[5] * b[5]  + a[13] * b[7],
-                      a[1] * b[12] + a[5] * b[13] + a[13] * b[15],
-                      a[3] * b[0]  + a[7] * b[1]  + a[15] * b[3],
-                      a[3] * b[4]  + a[7] * b[5]  + a[15] * b[7],
-                      a[3] * b[12] + a[7] * b[13] + a[15] * b[15]);
-    // clang-format on
+    // Most drawables are drawn with the default states, and many have no
+    // transform of their own: nothing to multiply.
+    if (isIdentity(matrix))
+        *this = transform;
+    else if (!isIdentity(transform.matrix))
+        *this = product(matrix, transform.matrix);
     return *this;
 }
 

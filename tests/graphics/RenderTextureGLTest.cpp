@@ -17,10 +17,12 @@
 #include <halvex/graphics/Sprite.hpp>
 #include <halvex/graphics/Texture.hpp>
 #include <halvex/graphics/View.hpp>
+#include <halvex/window/Context.hpp>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -235,6 +237,50 @@ TEST_F(RenderTextureGL, TurnsInOneContextReapplyOnlyWhatDiffers)
     EXPECT_EQ(source, GL_ONE) << "the blend mode was the same: not applied again";
     EXPECT_EQ(hxtest::boundTexture(), static_cast<GLint>(stray)) << "nor the texture";
     glDeleteTextures(1, &stray);
+}
+
+// A target drawing again in the context it drew in last need not activate it
+// again, unless something else was made current or bound in between: each way
+// of doing so, with and without batching, and the window's second draw must
+// still land in the window and nowhere else.
+TEST_F(RenderTextureGL, DrawsAfterAnotherActivationLandInTheirOwnTarget)
+{
+    hx::RenderTexture target;
+    ASSERT_TRUE(target.create(240, 180));
+    hx::RenderWindow other(hx::VideoMode(60, 40), "other", hx::Style::None);
+    hx::Context own;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> between;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}},
+        {"the render texture made active", [&] { ASSERT_TRUE(target.setActive(true)); }},
+        {"the render texture drawn into", [&] { target.clear(blue); }},
+        {"a context of its own made active", [&] { ASSERT_TRUE(own.setActive(true)); }},
+        {"the window made inactive", [&] { ASSERT_TRUE(window.setActive(false)); }},
+        {"another window drawn into", [&] { other.clear(blue); }},
+    };
+    for (const bool batching : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(c.what) + (batching ? ", batching" : ", one by one"));
+            window.setBatching(batching);
+            target.clear(black);
+            window.clear(black);
+            const auto left = rectangle(10, 10, 40, 40, red), right = rectangle(150, 10, 40, 40, green);
+            window.draw(left.data(), left.size(), hx::TriangleStrip);
+            c.between();
+            window.draw(right.data(), right.size(), hx::TriangleStrip);
+
+            const hx::Image shot = window.capture();
+            EXPECT_TRUE(pixelNear(shot, 30, 30, red, 0));
+            EXPECT_TRUE(pixelNear(shot, 170, 30, green, 0));
+            target.display();
+            EXPECT_FALSE(pixelNear(target.getTexture().copyToImage(), 170, 149, green, 0))
+                << "the window's draw went into the render texture";
+        }
 }
 
 TEST_F(RenderTextureGL, DrawsLikeTheWindowPixelForPixel)

@@ -110,6 +110,33 @@ TEST(Transform, CombineMultipliesOnTheRightAndToleratesItself)
     EXPECT_TRUE(matrixNear(turn, Transform().rotate(180.f)));
 }
 
+// Combining with the identity is a shortcut; a matrix one element away from the
+// identity must still be multiplied, on either side.
+TEST(Transform, CombineWithTheIdentityOrAlmostTheIdentity)
+{
+    const float b[9] = {2.f, -3.f, 5.f, 7.f, 11.f, -13.f, 0.25f, 0.5f, 3.f};
+    const Transform general(b[0], b[1], b[2], b[3], b[4], b[5], b[6], b[7], b[8]);
+    EXPECT_TRUE(matrixNear(Transform().combine(general), general, 0.f));
+    EXPECT_TRUE(matrixNear(Transform(general).combine(Transform()), general, 0.f));
+
+    const auto product = [](const float* x, const float* y) {
+        float r[9];
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                r[3 * i + j] = x[3 * i] * y[j] + x[3 * i + 1] * y[3 + j] + x[3 * i + 2] * y[6 + j];
+        return Transform(r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]);
+    };
+    for (int k = 0; k < 9; ++k)
+    {
+        float near[9] = {1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f};
+        near[k] += 0.5f;
+        const Transform almost(near[0], near[1], near[2], near[3], near[4], near[5], near[6], near[7],
+                               near[8]);
+        EXPECT_TRUE(matrixNear(Transform(almost).combine(general), product(near, b), 0.f)) << "left, " << k;
+        EXPECT_TRUE(matrixNear(Transform(general).combine(almost), product(b, near), 0.f)) << "right, " << k;
+    }
+}
+
 TEST(Transform, InverseUndoesTheTransform)
 {
     struct Case

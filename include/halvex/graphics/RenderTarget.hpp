@@ -111,13 +111,21 @@ private:
     friend class priv::PendingBatch;
 
     // Flushes what another target has collected on this thread, then
-    // activates this one and finds the record of its context.
+    // activates this one, unless it is still the last target activated in the
+    // context current here, and finds the record of its context.
     bool activateForDrawing();
     // Stops being the thread's collecting target.
     void releaseBatch();
     bool setUpStates();
     void drawNow(const Vertex* vertices, std::size_t vertexCount, PrimitiveType type,
                  const RenderStates& states);
+    // One small draw at once, without batching.
+    void drawOneTransformed(const Vertex* vertices, std::size_t vertexCount, PrimitiveType type,
+                            const RenderStates& states);
+    // Draws vertices already in target coordinates; the states are set up.
+    void drawTransformedArrays(const Vertex* data, std::size_t count, PrimitiveType type,
+                               const BlendMode& blendMode, const Texture* texture, std::uint64_t textureId,
+                               const Shader* shader);
     void applyDrawStates(const BlendMode& blendMode, const Texture* texture, std::uint64_t textureId,
                          const Shader* shader);
     void pointArraysAt(const Vertex* data);
@@ -151,11 +159,13 @@ private:
     std::uint64_t viewId;
     // What has been applied in the context this target last activated: the
     // cache belongs to the context, which every target drawing there shares.
-    // Valid from activateForDrawing() to the end of the call.
+    // Followed from activateForDrawing() to the end of the call; between
+    // calls, only compared with the record of the context current then.
     priv::AppliedStates* applied;
     bool batching;
     Batch batch;
-    // A strip's or fan's vertices, transformed, before they become triangles.
+    // A strip's or fan's vertices, transformed, before they become triangles;
+    // without batching, a draw's vertices.
     std::vector<Vertex> scratch;
 };
 
