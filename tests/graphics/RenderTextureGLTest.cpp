@@ -278,8 +278,12 @@ TEST_F(RenderTextureGL, DrawsAfterAnotherActivationLandInTheirOwnTarget)
             EXPECT_TRUE(pixelNear(shot, 30, 30, red, 0));
             EXPECT_TRUE(pixelNear(shot, 170, 30, green, 0));
             target.display();
-            EXPECT_FALSE(pixelNear(target.getTexture().copyToImage(), 170, 149, green, 0))
-                << "the window's draw went into the render texture";
+            const hx::Image texture = target.getTexture().copyToImage();
+            unsigned int greens = 0;
+            for (unsigned int y = 0; y < texture.getSize().y; ++y)
+                for (unsigned int x = 0; x < texture.getSize().x; ++x)
+                    greens += texture.getPixel(x, y) == green ? 1 : 0;
+            EXPECT_EQ(greens, 0u) << "pixels of the window's draw in the render texture";
         }
 }
 
