@@ -1,5 +1,6 @@
 #include "support/ChildProcess.hpp"
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -110,6 +111,9 @@ bool ChildProcess::start(const std::wstring& program, const std::vector<std::wst
     const BOOL created = CreateProcessW(nullptr, &commandLine[0], nullptr, nullptr, TRUE, 0, nullptr,
                                         directory.c_str(), &startup, &process);
     const DWORD failure = created ? 0 : GetLastError();
+    // In the test's own output, whatever the test reports.
+    if (!created)
+        std::fprintf(stderr, "could not start %ls (error %lu)\n", program.c_str(), failure);
     CloseHandle(output);
     CloseHandle(error);
     // The caller may report why the start failed.
