@@ -17,6 +17,12 @@
 #include <string>
 #include <utility>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace
 {
 
@@ -26,9 +32,16 @@ std::string readBytes(const std::filesystem::path& path)
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
+// The temporary folder is shared (natively, by every checkout's runs): the
+// process id keeps two runs at once apart.
 std::filesystem::path scratch(const std::string& name)
 {
-    return std::filesystem::temp_directory_path() / ("halvex-audio-" + name);
+#ifdef _WIN32
+    const unsigned long process = GetCurrentProcessId();
+#else
+    const unsigned long process = static_cast<unsigned long>(getpid());
+#endif
+    return std::filesystem::temp_directory_path() / ("halvex-audio-" + std::to_string(process) + "-" + name);
 }
 
 struct WavCase
