@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 
@@ -45,6 +46,27 @@ bool inside(const RECT& area, POINT point)
     return point.x >= area.left && point.x < area.right && point.y >= area.top && point.y < area.bottom;
 }
 
+// The X pointer after moving it to (x, y), moved again until `expected` holds
+// or two seconds have passed: Wine hands a grab, or its end, to the X server a
+// few turns of its event loop after the call, later on a busy machine.
+template <typename Check>
+POINT pointerMovedTo(int x, int y, Check expected)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    POINT where = {};
+    do
+    {
+        movePointer(x, y);
+        where = xPointer();
+    } while (!expected(where) && std::chrono::steady_clock::now() < end);
+    return where;
+}
+
+bool at(POINT point, int x, int y)
+{
+    return point.x == x && point.y == y;
+}
+
 TEST(Pointer, GrabKeepsThePointerInsideAcrossAFocusChange)
 {
     hx::Window window(hx::VideoMode(320, 240), "grab test");
@@ -54,8 +76,9 @@ TEST(Pointer, GrabKeepsThePointerInsideAcrossAFocusChange)
     settle(50);
     const RECT area = clientOnScreen(handle);
 
-    movePointer(5, 5);
-    EXPECT_TRUE(inside(area, xPointer())) << "x " << xPointer().x << " y " << xPointer().y;
+    const auto insideArea = [&area](POINT point) { return inside(area, point); };
+    POINT where = pointerMovedTo(5, 5, insideArea);
+    EXPECT_TRUE(inside(area, where)) << "x " << where.x << " y " << where.y;
     movePointer(1270, 1010);
     EXPECT_TRUE(inside(area, xPointer())) << "x " << xPointer().x << " y " << xPointer().y;
 
@@ -64,29 +87,28 @@ TEST(Pointer, GrabKeepsThePointerInsideAcrossAFocusChange)
         hx::Window other(hx::VideoMode(200, 150), "other");
         other.setPosition({900, 700});
         ASSERT_TRUE(focus(other.getSystemHandle()));
-        movePointer(5, 5);
-        const POINT free = xPointer();
+        const POINT free = pointerMovedTo(5, 5, [](POINT point) { return at(point, 5, 5); });
         EXPECT_EQ(free.x, 5);
         EXPECT_EQ(free.y, 5);
 
         // And back: grabbed again.
         ASSERT_TRUE(focus(handle));
-        movePointer(5, 5);
-        EXPECT_TRUE(inside(area, xPointer())) << "x " << xPointer().x << " y " << xPointer().y;
+        where = pointerMovedTo(5, 5, insideArea);
+        EXPECT_TRUE(inside(area, where)) << "x " << where.x << " y " << where.y;
     }
 
     // Moved: the grab follows the client area.
     window.setPosition({600, 500});
     settle(100);
     const RECT moved = clientOnScreen(handle);
-    movePointer(5, 5);
-    EXPECT_TRUE(inside(moved, xPointer())) << "x " << xPointer().x << " y " << xPointer().y;
-    EXPECT_FALSE(inside(area, xPointer())) << "still in the old place";
+    where = pointerMovedTo(5, 5, [&moved](POINT point) { return inside(moved, point); });
+    EXPECT_TRUE(inside(moved, where)) << "x " << where.x << " y " << where.y;
+    EXPECT_FALSE(inside(area, where)) << "still in the old place";
 
     // Let go, by the window and then for good at its end.
     window.setMouseCursorGrabbed(false);
-    movePointer(5, 5);
-    EXPECT_EQ(xPointer().x, 5);
+    where = pointerMovedTo(5, 5, [](POINT point) { return at(point, 5, 5); });
+    EXPECT_EQ(where.x, 5);
 }
 
 TEST(Pointer, RawMotionDeltasSumToTheMovesSent)
