@@ -51,7 +51,7 @@ AppliedStates* AppliedStates::ofActiveContextIfMade()
 
 AppliedStates* AppliedStates::ofActiveContext()
 {
-    auto* states = static_cast<AppliedStates*>(getActiveContextAttachment());
+    AppliedStates* states = ofActiveContextIfMade();
     if (!states)
     {
         std::unique_ptr<AppliedStates> made(new AppliedStates);
