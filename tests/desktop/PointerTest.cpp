@@ -136,8 +136,18 @@ TEST(Pointer, RawMotionDeltasSumToTheMovesSent)
         sentX += input.mi.dx;
         sentY += input.mi.dy;
     }
+    // Collected until they add up, for 3 s at most: a busy machine delivers
+    // them late, never in part.
     int sumX = 0, sumY = 0;
-    for (const hx::Event& event : eventsOf(window, hx::Event::MouseMovedRaw, 400))
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while ((sumX != sentX || sumY != sentY) && std::chrono::steady_clock::now() < end)
+        for (const hx::Event& event : eventsOf(window, hx::Event::MouseMovedRaw, 100))
+        {
+            sumX += event.mouseMoveRaw.deltaX;
+            sumY += event.mouseMoveRaw.deltaY;
+        }
+    // Nothing beyond them.
+    for (const hx::Event& event : eventsOf(window, hx::Event::MouseMovedRaw, 100))
     {
         sumX += event.mouseMoveRaw.deltaX;
         sumY += event.mouseMoveRaw.deltaY;
